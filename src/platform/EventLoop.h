@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct uv_loop_s;
+struct uv_async_s;
+struct uv_timer_s;
+struct uv_poll_s;
+struct uv_signal_s;
+
+class CEventLoop;
+
+// A descriptor watched by the loop; stops watching when destroyed.
+class CFdWatch {
+public:
+    enum : unsigned { kReadable = 1, kWritable = 2, kHangUp = 4 };
+    // events: the kinds that are ready; status: 0, or a negative errno when polling failed.
+    using Callback = std::function<void(unsigned events, int status)>;
+
+    ~CFdWatch();
+    CFdWatch(const CFdWatch&) = delete;
+    CFdWatch& operator=(const CFdWatch&) = delete;
+
+    // Changes the kinds of readiness that are reported; 0 pauses the watch.
+    void Change(unsigned events);
+    int Fd() const { return m_fd; }
+
+private:
+    friend class CEventLoop;
+    CFdWatch(CEventLoop& loop, int fd, Callback cb);
+    static void OnPoll(uv_poll_s* handle, int status, int events);
+
+    int m_fd;
+    Callback m_cb;
+    uv_poll_s* m_pHandle;  // freed in its close callback, after the loop lets go of it
+};
+
+// The one event loop of the program. Everything runs on the thread that runs it;
+// Post is the only member that other threads may call.
+class CEventLoop {
+public:
+    using Task = std::function<void()>;
+
+    CEventLoop();
+    ~CEventLoop();
+    CEventLoop(const CEventLoop&) = delete;
+    CEventLoop& operator=(const CEventLoop&) = delete;
+
+    // Thread-safe; tasks run on the loop thread in the order they were posted.
+    void Post(Task task);
+
+    // Periodic timer; the first call comes after periodMs. Setting an id that is
+    // already set replaces it. Returns false when the period is 0.
+    bool SetTimer(unsigned id, unsigned periodMs, Task onTick);
+    // Stops the timer at once: no tick of it runs after this returns.
+    void KillTimer(unsigned id);
+    bool IsTimerSet(unsigned id) const;
+
+    std::unique_ptr<CFdWatch> Watch(int fd, unsigned events, CFdWatch::Callback cb);
+
+    // Calls onSignal on the loop thread whenever the process receives signum.
+    bool OnSignal(int signum, Task onSignal);
+
+    // Runs until Quit (or until nothing is left to wait for).
+    void Run();
+    void Quit();
+    // One pass over the loop: with wait, blocks until something happens.
+    // Returns whether anything is still active.
+    bool RunOnce(bool wait);
+
+    // Embedding in another loop (the GUI): the descriptor that becomes readable when
+    // this loop has work, the time in ms until its next timer (-1: none), and one
+    // non-blocking pass.
+    int BackendFd() const;
+    int BackendTimeoutMs() const;
+    void RunNoWait();
+
+    // For the platform layer only (name lookups, processes): the underlying loop.
+    uv_loop_s* Native() { return m_pLoop; }
+
+private:
+    struct CTimer;
+    static void OnAsync(uv_async_s* handle);
+    static void OnTimer(uv_timer_s* handle);
+    void RunPosted();
+
+    uv_loop_s* m_pLoop;
+    uv_async_s* m_pAsync;
+    std::mutex m_mutex;
+    std::deque<Task> m_posted;
+    std::map<unsigned, CTimer*> m_timers;
+    std::map<int, uv_signal_s*> m_signals;
+};
