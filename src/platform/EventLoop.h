@@ -15,7 +15,9 @@ struct uv_signal_s;
 
 class CEventLoop;
 
-// A descriptor watched by the loop; stops watching when destroyed.
+// A descriptor watched by the loop; stops watching when destroyed, at once: no callback
+// follows, even one already due in the same pass. The callback may destroy its own watch
+// (then it must not touch its captures afterwards). Destroy watches before their loop.
 class CFdWatch {
 public:
     enum : unsigned { kReadable = 1, kWritable = 2, kHangUp = 4 };
@@ -61,16 +63,20 @@ public:
     void KillTimer(unsigned id);
     bool IsTimerSet(unsigned id) const;
 
+    // One watch per descriptor; nullptr when fd cannot be watched (a regular file, a
+    // closed descriptor, one already watched). The descriptor is made non-blocking.
     std::unique_ptr<CFdWatch> Watch(int fd, unsigned events, CFdWatch::Callback cb);
 
-    // Calls onSignal on the loop thread whenever the process receives signum.
+    // Calls onSignal on the loop thread whenever the process receives signum; replaces an
+    // earlier handler of signum, an empty task removes it. False for an invalid signum.
     bool OnSignal(int signum, Task onSignal);
 
     // Runs until Quit (or until nothing is left to wait for).
     void Run();
     void Quit();
     // One pass over the loop: with wait, blocks until something happens.
-    // Returns whether anything is still active.
+    // Returns whether anything is still active. Passes do not nest: called from inside
+    // a callback, RunOnce and RunNoWait return at once.
     bool RunOnce(bool wait);
 
     // Embedding in another loop (the GUI): the descriptor that becomes readable when
@@ -84,10 +90,16 @@ public:
     uv_loop_s* Native() { return m_pLoop; }
 
 private:
+    friend class CFdWatch;
     struct CTimer;
+    struct CSignal;
     static void OnAsync(uv_async_s* handle);
     static void OnTimer(uv_timer_s* handle);
     void RunPosted();
+    int RunPass(int mode);
+    // Makes the backend descriptor readable when a handle was started or closed outside
+    // a pass, so an embedding loop that sleeps on it comes back and re-reads the timeout.
+    void WakeIfIdle();
 
     uv_loop_s* m_pLoop;
     uv_async_s* m_pAsync;
@@ -95,4 +107,6 @@ private:
     std::deque<Task> m_posted;
     std::map<unsigned, CTimer*> m_timers;
     std::map<int, uv_signal_s*> m_signals;
+    bool m_bInPass = false;
+    bool m_bQuit = false;
 };

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <string>
+
+class CServer;
+
+// What an alert does outside the program: sound, opening files and URLs, e-mail.
+// The desktop implementation plays through the sound service and opens through the
+// desktop's handlers; tests record the calls.
+class CAlertServices {
+public:
+    virtual ~CAlertServices() = default;
+    // Starts playing asynchronously, replacing any sound that plays; 0 or an error code.
+    virtual int PlaySound(const std::string& file, bool bLoop) = 0;
+    virtual void StopSound() = 0;
+    // Opens a file, program or URL; 0 or a system error code.
+    virtual int ShellOpen(const std::string& target) = 0;
+    // Sends the alert message for the monitor; the outcome is logged when the
+    // dialogue with the mail server ends.
+    virtual void SendAlertMail(const CServer& monitor) = 0;
+};

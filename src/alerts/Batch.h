@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "alerts/AlertAction.h"
+
+class CAlertServices;
+class CServer;
+
+// The open-file alert action: opens a file, program or URL.
+class CBatch : public CAlertAction {
+public:
+    // Does nothing (and succeeds) unless bForce or m_dwFlags has one of dwRequired.
+    // On failure fills strError with "Error #%1: %2." and returns false.
+    bool Execute(CAlertServices& services, std::string& strError, const CServer& monitor, bool bForce,
+                 std::uint32_t dwRequired) const;
+};

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/HeadlessApp.h"
+
+#include <csignal>
+
+#include "Version.h"
+#include "platform/XdgPaths.h"
+
+namespace {
+std::string UserRegistryPath()
+{
+    return XdgConfigHome() + "/" + kestrelon::version::kCompanyName + "/" + kestrelon::version::kAppName +
+           "/registry.reg";
+}
+}  // namespace
+
+CHeadlessApp::CHeadlessApp(const COptions& options, std::FILE* pOut, std::FILE* pErr)
+    : m_userRoot(UserRegistryPath(), "HKEY_CURRENT_USER"),
+      m_host(pOut, pErr, options.bVerbose),
+      m_prefs(m_userRoot, m_clock)
+{
+    m_prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string&, const std::string& line) {
+        m_host.PrintLogLine(nLevel, line);
+    };
+    m_prefs.m_dlgStatus.m_pHost = &m_host;
+}
+
+CHeadlessApp::~CHeadlessApp()
+{
+    Shutdown();
+}
+
+int CHeadlessApp::Run()
+{
+    m_prefs.SetDefaults();
+    m_prefs.Load();
+
+    m_pFrame = std::make_unique<CMainFrame>(m_prefs, m_loop, m_host);
+    m_pFrame->Create();
+
+    for (int nSignal : {SIGTERM, SIGINT, SIGHUP})
+        m_loop.OnSignal(nSignal, [this] { Shutdown(); });
+    m_loop.Run();
+    return 0;
+}
+
+void CHeadlessApp::Shutdown()
+{
+    if (m_pFrame) {
+        m_pFrame->Destroy();
+        m_pFrame.reset();
+    }
+    m_loop.Quit();
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdio>
+#include <memory>
+
+#include "app/ConsoleHost.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/RegStore.h"
+#include "settings/AppPrefs.h"
+#include "ui/MainFrame.h"
+
+// The program without a display: settings, the main window's logic with a console
+// host, and the loop, until a signal ends the session.
+class CHeadlessApp {
+public:
+    struct COptions {
+        bool bVerbose = false;
+    };
+
+    CHeadlessApp(const COptions& options, std::FILE* pOut, std::FILE* pErr);
+    ~CHeadlessApp();
+
+    // Starts up, runs until SIGTERM, SIGINT or SIGHUP, shuts down; the exit code.
+    int Run();
+    // Ends the session as a signal does (from the loop thread).
+    void Shutdown();
+
+private:
+    CEventLoop m_loop;
+    CSystemClock m_clock;
+    CRegStore m_userRoot;
+    CConsoleHost m_host;
+    CAppPrefs m_prefs;
+    std::unique_ptr<CMainFrame> m_pFrame;
+};

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/Server.h"
+
+#include <cctype>
+#include <climits>
+#include <memory>
+
+#include "engine/ServerStatus.h"
+#include "platform/Clock.h"
+#include "platform/MessageFormat.h"
+#include "settings/AppPrefs.h"
+
+CServer::CServer()
+{
+    m_listSounds.AddTail(std::make_unique<CSoundEvent>());
+    m_listBatches.AddTail(std::make_unique<CBatch>());
+}
+
+CServer::~CServer()
+{
+    if (m_pStatus)
+        m_pStatus->Cancel();
+}
+
+int CServer::GetPortNumber() const
+{
+    // Leading blanks, an optional sign, then decimal digits; anything else ends it.
+    std::size_t i = 0;
+    const std::string& s = m_strPort;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+        ++i;
+    bool bNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        bNegative = s[i++] == '-';
+    long long n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        n = n * 10 + (s[i] - '0');
+        if (n > INT_MAX)
+            return bNegative ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(bNegative ? -n : n);
+}
+
+std::string CServer::GetLabel() const
+{
+    std::string label = (m_dwFlags & SRV_PING) ? m_strHost + ":ping"
+                                               : m_strHost + ":" + std::to_string(GetPortNumber());
+    if (!m_strDescription.empty())
+        label += " - " + m_strDescription;
+    return label;
+}
+
+int CServer::GetStatusImage() const
+{
+    if (m_bOk)
+        return 0;
+    return m_nFailCount < m_nAlertAfter ? 1 : 2;
+}
+
+void CServer::Check(CAppPrefs& prefs, bool bManual)
+{
+    if (m_dwFlags & SRV_EDITING)
+        return;
+    m_dtLastCheck = prefs.m_pClock->Now();
+
+    const bool bPing = (m_dwFlags & SRV_PING) != 0;
+    if (m_strHost.empty() || (!bPing && GetPortNumber() <= 0)) {
+        prefs.LogEvent(0, FormatInserts("%1 - Skipping (missing properties)", {GetLabel()}));
+        return;
+    }
+    if (m_pStatus) {
+        m_pStatus->m_bManual |= bManual ? 1 : 0;
+        prefs.LogEvent(0, FormatInserts("%1 - Checking already", {GetLabel()}));
+        return;
+    }
+    prefs.LogEvent(-1, FormatInserts("%1 - Checking", {GetLabel()}));
+
+    m_pStatus = new CServerStatus(prefs, *this, bManual);  // deletes itself when done
+    if (!prefs.m_bNoSave)
+        prefs.m_bModified = 1;
+    m_pStatus->SetNotifySink(prefs.m_pSocketSink);
+    // The probe may finish, and delete itself, before Start returns.
+    m_pStatus->Start(bPing, m_strHost, static_cast<std::uint32_t>(GetPortNumber()),
+                     static_cast<std::uint32_t>(m_nRttTimeout));
+    ++m_nChecks;
+}
+
+void CServer::Reset(CAppPrefs& prefs, bool bLog)
+{
+    if (bLog) {
+        if (m_pStatus)
+            m_pStatus->Cancel();
+        prefs.LogEvent(0, FormatInserts("%1 - Resetting", {GetLabel()}));
+        m_bAlertEnded = 0;
+    }
+    m_nLastError = 0;
+    m_nFailCount = 0;
+    m_bOk = 1;
+    m_bAlertRaised = 0;
+    if (prefs.m_pListView)
+        prefs.m_pListView->UpdateMonitorRow(this);
+}
+
+void CServer::SendAlertMail(CAppPrefs& prefs, bool bBegins, const CServer& settings) const
+{
+    const std::uint32_t dwWanted = bBegins ? SRV_MAIL_ON_BEGIN : SRV_MAIL_ON_END;
+    if ((settings.m_dwFlags & dwWanted) == 0)
+        return;
+    prefs.LogEvent(0, FormatInserts("%1 - E-mailing", {GetLabel()}));
+    if (prefs.m_pAlertServices)
+        prefs.m_pAlertServices->SendAlertMail(*this);
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "alerts/Batch.h"
+#include "alerts/SoundEvent.h"
+#include "platform/OleDateTime.h"
+#include "settings/ObListSelfCleaning.h"
+
+class CAppPrefs;
+class CServerStatus;
+
+enum : std::uint32_t {
+    SRV_ENABLED = 0x00010000,
+    SRV_EDITING = 0x00020000,  // run-time: the property sheet is open; checks are ignored
+    SRV_SHOW_WINDOW = 0x00100000,
+    SRV_MESSAGE_BOX = 0x00200000,
+    SRV_MAIL_ON_BEGIN = 0x01000000,
+    SRV_MAIL_ON_END = 0x02000000,
+    SRV_PING = 0x10000000,
+};
+
+// One server monitor, also the carrier of the global alert settings and the pilot server.
+class CServer {
+public:
+    CServer();
+    ~CServer();  // cancels a check in progress
+    CServer(const CServer&) = delete;
+    CServer& operator=(const CServer&) = delete;
+
+    // "host:ping" or "host:port", then " - description" when there is one.
+    std::string GetLabel() const;
+    // The port's integer value: its leading decimal digits, as wcstol reads them.
+    int GetPortNumber() const;
+
+    void Check(CAppPrefs& prefs, bool bManual);
+    void Reset(CAppPrefs& prefs, bool bLog);
+    void SendAlertMail(CAppPrefs& prefs, bool bBegins, const CServer& settings) const;
+
+    // Derived status for the list: 0 OK, 1 failing, 2 in alert.
+    int GetStatusImage() const;
+
+    // Run-time state.
+    std::int32_t m_bAlertRaised = 0;
+    std::int32_t m_bPrevOk = 1;
+    std::int32_t m_bAlertEnded = 0;
+    std::int32_t m_bOk = 1;
+    CServerStatus* m_pStatus = nullptr;  // the running check; owned by itself
+    std::int32_t m_nLastError = 0;
+    std::int32_t m_nFailCount = 0;
+    std::int32_t m_nRunFailures = 0;
+    std::int32_t m_nRunAlerts = 0;
+
+    // Settings and stored counters.
+    std::string m_strDescription;
+    std::uint32_t m_dwFlags = SRV_MESSAGE_BOX;
+    std::string m_strHost;
+    std::string m_strPort;
+    std::int32_t m_nRttTimeout = 0;
+    std::int32_t m_nFrequency = 60000;
+    std::int32_t m_nAlertAfter = 1;
+    std::int32_t m_nChecks = 0;
+    std::int32_t m_nFailures = 0;
+    std::int32_t m_nAlerts = 0;
+    COleDateTime m_dtAlertStart;
+    COleDateTime m_dtLastCheck;
+    CObListSelfCleaning<CSoundEvent> m_listSounds;
+    CObListSelfCleaning<CBatch> m_listBatches;
+};

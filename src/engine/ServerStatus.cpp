@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/ServerStatus.h"
+
+#include "engine/Server.h"
+#include "platform/Clock.h"
+#include "settings/AppPrefs.h"
+
+namespace {
+constexpr int kCancelled = 10004;
+}
+
+CServerStatus::CServerStatus(CAppPrefs& prefs, CServer& owner, bool bManual)
+    : CTickleHost(prefs.m_pProbeDriver, *prefs.m_pClock, true, nullptr),
+      m_bManual(bManual ? 1 : 0),
+      m_prefs(prefs),
+      m_owner(owner)
+{
+    m_nTag = SERVER_SOCKET_TAG;
+}
+
+CServerStatus::~CServerStatus()
+{
+    if (m_owner.m_pStatus == this)
+        m_owner.m_pStatus = nullptr;
+}
+
+void CServerStatus::OnResult(int nCode)
+{
+    CServer& m = m_owner;
+    // Scheduled checks that end while the connection is down do not count.
+    if (m_bManual == 0 && m_prefs.m_nConnState == 0)
+        return;
+
+    const COleDateTime now = m_prefs.m_pClock->Now();
+    m.m_dtLastCheck = now;
+    if (nCode == kCancelled)
+        return;
+
+    const bool bWasInAlert = m.m_bOk == 0 && m.m_nFailCount >= m.m_nAlertAfter;
+    m.m_bPrevOk = m.m_bOk;
+    m.m_bOk = nCode == 0 ? 1 : 0;
+    m.m_bAlertEnded = (nCode == 0 && bWasInAlert) ? 1 : 0;
+
+    if (nCode == 0) {
+        m.m_nLastError = 0;
+        m.m_nFailCount = 0;
+        m.m_bOk = 1;
+        m.m_bAlertRaised = 0;
+        if (m_prefs.m_pListView)
+            m_prefs.m_pListView->UpdateMonitorRow(&m);
+    } else {
+        ++m.m_nFailCount;
+        ++m.m_nRunFailures;
+        ++m.m_nFailures;
+        // Equality, not "at least": lowering the threshold below the count does not
+        // count another alert.
+        if (m.m_nFailCount == m.m_nAlertAfter) {
+            m.m_dtAlertStart = now;
+            ++m.m_nRunAlerts;
+            ++m.m_nAlerts;
+        }
+        m.m_nLastError = GetLastError();
+    }
+    m_prefs.ProcessResult(&m);
+}

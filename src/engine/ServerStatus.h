@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "engine/TickleHost.h"
+
+class CAppPrefs;
+class CServer;
+
+// The check of one monitor: an auto-delete probe whose result moves the monitor's
+// counters. It clears the monitor's m_pStatus when it goes.
+class CServerStatus final : public CTickleHost {
+public:
+    CServerStatus(CAppPrefs& prefs, CServer& owner, bool bManual);
+    ~CServerStatus() override;
+
+    void OnResult(int nCode) override;
+
+    CServer& GetOwner() const { return m_owner; }
+    // Non-zero when any request for this check came from a user command.
+    std::int32_t m_bManual;
+
+private:
+    CAppPrefs& m_prefs;
+    CServer& m_owner;
+};

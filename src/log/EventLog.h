@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <functional>
+#include <string>
+
+class CClock;
+class CLogFileSink;
+class CLogView;
+
+// The one way to write an event line: time-stamped, shown in the log window (a
+// transient line is replaced by the next one) and, for level 1, appended to the log
+// file.
+class CEventLog {
+public:
+    explicit CEventLog(const CClock& clock) : m_clock(clock) {}
+
+    // level: -1 transient, 0 window only, anything else window and file.
+    void LogEvent(int nLevel, const std::string& strText, bool bToWindow);
+
+    // The window, while it exists.
+    CLogView* m_pView = nullptr;
+    // The log file, once settings are loaded.
+    CLogFileSink* m_pFile = nullptr;
+    // Sees every event with its level, text and finished line (the headless program
+    // prints the lines).
+    std::function<void(int nLevel, const std::string& text, const std::string& line)> m_fnEcho;
+
+    bool IsTransientPending() const { return m_bTransientPending; }
+
+private:
+    const CClock& m_clock;
+    bool m_bTransientPending = false;
+};

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/AppPrefs.h"
+
+#include "Version.h"
+#include "engine/ZAsyncSocket.h"
+#include "platform/Clock.h"
+#include "platform/MessageFormat.h"
+#include "resources/StringTable.h"
+
+namespace {
+constexpr unsigned kAlertMessageText = 1185;
+constexpr unsigned kAlertTipText = 1183;
+constexpr unsigned kCommandShowHide = 26002;
+}  // namespace
+
+CAppPrefs::CAppPrefs(CRegStore& userRoot, const CClock& clock)
+    : CRegistry(userRoot), m_eventLog(clock), m_pClock(&clock)
+{
+}
+
+CAppPrefs::~CAppPrefs()
+{
+    // Monitors cancel their checks, whose results must not reach a half-gone object.
+    m_pListView = nullptr;
+    m_pMainFrame = nullptr;
+    m_listServers.CleanUp();
+}
+
+void CAppPrefs::SetDefaults()
+{
+    m_nShowState = 1;
+    m_bOnTop = 0;
+    m_rcWindow = {};
+    m_nOptionsPage = 0;
+    m_nMonitorPage = 0;
+    m_nConnectionType = CONN_PILOT;
+    m_nPollInterval = 5000;
+    m_bWindowVisible = 1;
+    m_dwToolbarState = 0x10002800;
+    m_dwStatusBarState = 0x10008200;
+    m_dwOptions = OPT_GLOBAL_ALERTS | OPT_NOTIFY_HIDDEN;
+    m_nListPaneHeight = 128;
+    m_nSortColumn = 1;
+    m_bLogWindow = 1;
+    m_nLogCapacity = 100;
+    m_arrColumnWidths.clear();
+    m_listServers.CleanUp();
+    CRegistry::SetDefaults();
+}
+
+void CAppPrefs::Load()
+{
+    m_nPollInterval = static_cast<std::int32_t>(
+        ReadInt("General", "Polling Frequency", static_cast<std::uint32_t>(m_nPollInterval)));
+    if (m_nConnectionType == CONN_PILOT && IsPilotIncomplete())
+        m_nConnectionType = CONN_PERMANENT;
+    CRegistry::Load();
+}
+
+void CAppPrefs::Save()
+{
+    CRegistry::Save();
+}
+
+bool CAppPrefs::IsPilotIncomplete() const
+{
+    return m_globalServer.m_strHost.empty() ||
+           ((m_globalServer.m_dwFlags & SRV_PING) == 0 && m_globalServer.GetPortNumber() < 1);
+}
+
+CServer& CAppPrefs::GetAlertSettings(CServer& monitor)
+{
+    return (m_dwOptions & OPT_GLOBAL_ALERTS) ? m_globalServer : monitor;
+}
+
+std::string CAppPrefs::DefaultStatusTip()
+{
+    const std::string description = kestrelon::version::kFileDescription;
+    std::string tip;
+    std::size_t from = 0;
+    for (std::size_t pos; (pos = description.find(" - ", from)) != std::string::npos; from = pos + 3)
+        tip += description.substr(from, pos - from) + "\n";
+    return tip + description.substr(from);
+}
+
+void CAppPrefs::LogEvent(int nLevel, const std::string& strText)
+{
+    m_eventLog.LogEvent(nLevel, strText, m_bLogWindow != 0);
+}
+
+void CAppPrefs::ShowAlertMessage(const std::string& text)
+{
+    m_dlgStatus.Show(text);
+}
+
+void CAppPrefs::ProcessResult(CServer* pServer)
+{
+    if (!m_pListView)
+        return;
+    CServer& m = *pServer;
+    m_pListView->UpdateMonitorRow(&m);
+    CServer& s = GetAlertSettings(m);
+    const std::string label = m.GetLabel();
+
+    if (m.m_bOk) {
+        if (m.m_bPrevOk) {
+            LogEvent(0, FormatInserts("%1 - OK", {label}));
+        } else {
+            LogEvent(1, FormatInserts("%1 - OK (again)", {label}));
+            if (m.m_bAlertEnded)
+                m.SendAlertMail(*this, false, s);
+        }
+        return;
+    }
+
+    std::string strError;
+    CZAsyncSocket::FormatError(m.m_nLastError, strError);
+    if (m.m_nFailCount < m.m_nAlertAfter) {
+        LogEvent(0, Sprintf("%s - Failed %d/%d - %s", label.c_str(), m.m_nFailCount, m.m_nAlertAfter,
+                            strError.c_str()));
+    } else {
+        LogEvent(m.m_bAlertRaised ? 0 : 1, Sprintf("%s - Failed (alert) %d/%d - %s", label.c_str(), m.m_nFailCount,
+                                                   m.m_nAlertAfter, strError.c_str()));
+        CBatch* pBatch = s.m_listBatches.GetHead();
+        bool bRunBatch = false;
+        if (m.m_bAlertRaised) {
+            bRunBatch = pBatch && (pBatch->m_dwFlags & BATCH_REPEAT);
+        } else {
+            m.m_bAlertRaised = 1;
+            LogEvent(0, "Alert!");
+            if ((s.m_dwFlags & SRV_SHOW_WINDOW) && !m_bWindowVisible && m_pMainFrame)
+                m_pMainFrame->RouteCommand(kCommandShowHide);
+            if (s.m_dwFlags & SRV_MESSAGE_BOX)
+                ShowAlertMessage(Sprintf(LoadString(kAlertMessageText).c_str(), label.c_str(), strError.c_str()));
+            CSoundEvent* pSound = s.m_listSounds.GetHead();
+            if (pSound && (pSound->m_dwFlags & SOUND_ENABLED) && m_pAlertServices)
+                pSound->Play(*m_pAlertServices, s);  // a sound that cannot be played is ignored
+            m.SendAlertMail(*this, true, s);
+            bRunBatch = true;
+        }
+        if (bRunBatch && pBatch && m_pAlertServices) {
+            std::string strBatchError;
+            if (!pBatch->Execute(*m_pAlertServices, strBatchError, m, false, BATCH_ENABLED))
+                LogEvent(0, FormatInserts("Batch error: %1", {strBatchError}));
+        }
+    }
+    m_strStatusTip = FormatInserts(LoadString(kAlertTipText), {m.m_dtAlertStart.Format("%c"), label});
+}
+
+void CAppPrefs::UpdateAlertState()
+{
+    m_bAllOk = 1;
+    for (const auto& p : m_listServers) {
+        if (p && !p->m_bOk) {
+            m_bAllOk = 0;
+            break;
+        }
+    }
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateStateIcon();
+    if (m_bAllOk) {
+        if (m_pAlertServices)
+            m_pAlertServices->StopSound();
+        m_dlgStatus.Close();
+        m_strStatusTip = DefaultStatusTip();
+    }
+}

@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/MainFrame.h"
+
+#include <cstdlib>
+
+#include "Version.h"
+#include "engine/Server.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/MessageFormat.h"
+#include "resources/StringTable.h"
+#include "settings/AppPrefs.h"
+#include "ui/Commands.h"
+#include "ui/MainFrameHost.h"
+
+namespace {
+constexpr unsigned kStartedStoppedLog = 2029;
+constexpr unsigned kResettingAll = 2047;
+constexpr unsigned kCheckingAll = 2048;
+constexpr unsigned kOpened = 1184;
+constexpr unsigned kPilotQuestion = 1180;
+constexpr unsigned kIdleBusy = 1109;
+constexpr unsigned kStartedStopped = 1110;
+constexpr unsigned kActiveInactive = 1111;
+}  // namespace
+
+CMainFrame::CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host)
+    : m_prefs(prefs), m_loop(loop), m_host(host), m_list(prefs, host)
+{
+}
+
+CMainFrame::~CMainFrame()
+{
+    *m_pAlive = false;
+    if (m_nTimerId)
+        m_loop.KillTimer(m_nTimerId);
+    if (m_prefs.m_pMainFrame == this)
+        m_prefs.m_pMainFrame = nullptr;
+    if (m_prefs.m_pSocketSink == this)
+        m_prefs.m_pSocketSink = nullptr;
+    if (m_prefs.m_eventLog.m_pView == &m_logView)
+        m_prefs.m_eventLog.m_pView = nullptr;
+}
+
+void CMainFrame::Create()
+{
+    m_prefs.m_pMainFrame = this;
+    m_prefs.m_pSocketSink = this;
+    m_logView.SetCapacity(m_prefs.m_nLogCapacity);
+    m_prefs.m_eventLog.m_pView = &m_logView;
+    m_list.Attach();
+    m_prefs.LogEvent(0, FormatInserts(LoadString(kOpened), {kestrelon::version::kAppName}));
+    ApplyMonitoringState();
+}
+
+void CMainFrame::Destroy()
+{
+    if (m_nTimerId) {
+        m_loop.KillTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    if (!m_prefs.m_bNoSave)
+        m_prefs.Save();
+    m_prefs.m_bNoSave = 1;
+    m_prefs.m_listServers.CleanUp();
+    m_list.Detach();
+    m_prefs.m_eventLog.m_pView = nullptr;
+}
+
+void CMainFrame::ApplyMonitoringState()
+{
+    const bool bStarted = (m_prefs.m_dwOptions & OPT_MONITORING) != 0;
+    if (m_nArmedPeriod == m_prefs.m_nPollInterval && bStarted == (m_nTimerId != 0))
+        return;
+    if (m_nTimerId) {
+        m_loop.KillTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    if (bStarted && m_prefs.m_nPollInterval != 0) {
+        if (m_loop.SetTimer(kTimerId, static_cast<unsigned>(m_prefs.m_nPollInterval), [this] { OnTimer(); })) {
+            m_nTimerId = kTimerId;
+            m_nArmedPeriod = m_prefs.m_nPollInterval;
+        }
+    }
+    UpdateStateIcon();
+    m_prefs.LogEvent(0, LoadStringLine(kStartedStoppedLog, bStarted ? 0 : 1));
+    if (m_nTimerId) {
+        // The first tick comes at once, not after a full period.
+        m_loop.Post([this, alive = m_pAlive] {
+            if (*alive)
+                OnTimer();
+        });
+    }
+}
+
+void CMainFrame::RefreshConnectionState()
+{
+    switch (m_prefs.m_nConnectionType) {
+    case CONN_PERMANENT:
+        m_prefs.m_nConnState = 1;
+        break;
+    default:
+        // Dial-up and pilot-server gating are filled in by the connection gate.
+        break;
+    }
+    ReportConnectionState();
+}
+
+void CMainFrame::OnTimer()
+{
+    RefreshConnectionState();
+    if (m_prefs.m_nConnState == 1) {
+        const COleDateTime now = m_prefs.m_pClock->Now();
+        for (const auto& p : m_prefs.m_listServers) {
+            CServer* pServer = p.get();
+            if (!pServer || pServer->m_pStatus)
+                continue;
+            bool bDue = !pServer->m_dtLastCheck.IsValid();
+            if (!bDue) {
+                const long long nElapsed = ElapsedMilliseconds(now, pServer->m_dtLastCheck);
+                bDue = std::llabs(nElapsed) >= pServer->m_nFrequency;
+            }
+            if (bDue && (pServer->m_dwFlags & SRV_ENABLED))
+                pServer->Check(m_prefs, false);
+        }
+        m_prefs.m_nConnState = 2;
+    }
+    UpdateStateIcon();
+}
+
+unsigned CMainFrame::ChooseStateIcon() const
+{
+    const bool bStarted = (m_prefs.m_dwOptions & OPT_MONITORING) != 0;
+    if (m_prefs.m_nConnState == 0)
+        return bStarted ? IDI_STARTED_DOWN : IDI_STOPPED_DOWN;
+    if (m_prefs.m_bAllOk)
+        return bStarted ? IDI_STARTED_UP_OK : IDI_STOPPED_UP_OK;
+    return bStarted ? IDI_STARTED_UP_ALERT : IDI_STOPPED_UP_ALERT;
+}
+
+void CMainFrame::UpdateStateIcon()
+{
+    const unsigned nIcon = ChooseStateIcon();
+    if (nIcon == m_nIcon)
+        return;
+    m_nIcon = nIcon;
+    m_host.SetStateIcon(nIcon);
+}
+
+void CMainFrame::ReportConnectionState()
+{
+    const std::int32_t nType = m_prefs.m_nConnectionType;
+    if (nType == CONN_PERMANENT)
+        return;
+    const std::int32_t nUp = m_prefs.m_nConnState != 0 ? 1 : 0;
+    if (m_prefs.m_nConnReported != -1 && m_prefs.m_nConnReported == nUp)
+        return;
+    m_prefs.m_nConnReported = nUp;
+    const char* pszWhat = nType == CONN_DIALUP ? "DUN connection" : "Pilot server";
+    m_prefs.LogEvent(0, std::string(pszWhat) + (nUp ? " - OK" : " - Down"));
+    if (!nUp && nType == CONN_DIALUP)
+        OnCommand(ID_RESET_ALL);
+}
+
+void CMainFrame::StopSound()
+{
+    if (m_prefs.m_pAlertServices)
+        m_prefs.m_pAlertServices->StopSound();
+}
+
+void CMainFrame::StartStop()
+{
+    StopSound();
+    const bool bStarting = (m_prefs.m_dwOptions & OPT_MONITORING) == 0;
+    if (bStarting && m_prefs.m_nConnectionType == CONN_PILOT && m_prefs.IsPilotIncomplete()) {
+        if (m_host.AskYesNo(LoadString(kPilotQuestion))) {
+            m_loop.Post([this, alive = m_pAlive] {
+                if (*alive)
+                    OnCommand(ID_OPTIONS);
+            });
+        }
+        return;
+    }
+    m_prefs.m_dwOptions ^= OPT_MONITORING;
+    m_prefs.m_bModified = 1;
+    ApplyMonitoringState();
+    if (!bStarting)
+        OnCommand(ID_RESET_ALL);
+}
+
+void CMainFrame::CheckAll()
+{
+    StopSound();
+    m_prefs.LogEvent(0, LoadString(kCheckingAll));
+    for (const auto& p : m_prefs.m_listServers)
+        if (p && (p->m_dwFlags & SRV_ENABLED))
+            p->Check(m_prefs, true);
+}
+
+void CMainFrame::ResetAll()
+{
+    StopSound();
+    m_prefs.LogEvent(0, LoadString(kResettingAll));
+    for (const auto& p : m_prefs.m_listServers)
+        if (p)
+            p->Reset(m_prefs, true);
+}
+
+void CMainFrame::OnCommand(unsigned nId)
+{
+    const bool bStarted = (m_prefs.m_dwOptions & OPT_MONITORING) != 0;
+    switch (nId) {
+    case ID_START_STOP:
+        StartStop();
+        break;
+    case ID_START:
+        if (!bStarted)
+            StartStop();
+        break;
+    case ID_STOP:
+        if (bStarted)
+            StartStop();
+        break;
+    case ID_CHECK_ALL:
+        CheckAll();
+        break;
+    case ID_RESET_ALL:
+        ResetAll();
+        break;
+    case ID_MUTE:
+        StopSound();
+        break;
+    case ID_CLEAR_LOG:
+        m_logView.Clear();
+        break;
+    case ID_SHOW_WINDOW:
+        if (!m_prefs.m_bWindowVisible)
+            OnCommand(ID_SHOW_HIDE);
+        break;
+    case ID_SHOW_HIDE: {
+        const bool bShow = !m_prefs.m_bWindowVisible;
+        m_host.ShowMainWindow(bShow);
+        m_prefs.m_bWindowVisible = bShow ? 1 : 0;
+        m_prefs.m_bModified = 1;
+        break;
+    }
+    case ID_OPTIONS:
+        if (!m_prefs.m_bPropertyPageOpen)
+            m_host.OpenOptions();
+        break;
+    case ID_ADD:
+        m_list.OnAdd();
+        break;
+    case ID_REMOVE:
+        m_list.OnRemove();
+        break;
+    case ID_PROPERTIES:
+        m_list.OnProperties();
+        break;
+    case ID_CHECK:
+        m_list.OnCheck();
+        break;
+    case ID_RESET:
+        m_list.OnReset();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CMainFrame::IsCommandEnabled(unsigned nId) const
+{
+    const bool bStarted = (m_prefs.m_dwOptions & OPT_MONITORING) != 0;
+    switch (nId) {
+    case ID_START:
+        return !bStarted;
+    case ID_STOP:
+        return bStarted;
+    case ID_CHECK_ALL:
+    case ID_RESET_ALL:
+        return !m_prefs.m_listServers.IsEmpty();
+    case ID_REMOVE:
+    case ID_PROPERTIES:
+    case ID_CHECK:
+    case ID_RESET:
+        return m_list.GetSelectedRow() >= 0;
+    case ID_OPTIONS:
+        return !m_prefs.m_bPropertyPageOpen;
+    default:
+        return true;
+    }
+}
+
+std::string CMainFrame::GetStatusPaneText(unsigned nPaneId) const
+{
+    switch (nPaneId) {
+    case ID_PANE_MONITORS: {
+        int nEnabled = 0;
+        for (const auto& p : m_prefs.m_listServers)
+            if (p && (p->m_dwFlags & SRV_ENABLED))
+                ++nEnabled;
+        return Sprintf("%d/%d", nEnabled, static_cast<int>(m_prefs.m_listServers.GetCount()));
+    }
+    case ID_PANE_MONITORING:
+        return LoadStringLine(kStartedStopped, (m_prefs.m_dwOptions & OPT_MONITORING) ? 0 : 1);
+    case ID_PANE_CONNECTION:
+        return LoadStringLine(kActiveInactive, m_prefs.m_nConnState != 0 ? 0 : 1);
+    case ID_PANE_ACTIVITY:
+        return LoadStringLine(kIdleBusy, CZAsyncSocket::LiveAutoDeleteCount() != 0 ? 1 : 0);
+    default:
+        return {};
+    }
+}
+
+void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& notify)
+{
+    const CZAsyncSocket& socket = *notify.pSocket;
+    if (socket.m_nTag == SERVER_SOCKET_TAG || notify.nKind == NOTIFY_PROGRESS)
+        return;
+    if (notify.nKind == NOTIFY_ERROR) {
+        std::string strError;
+        CZAsyncSocket::FormatError(socket.GetLastError(), strError);
+        m_prefs.LogEvent(0, FormatInserts("E-mail error: %1", {strError}));
+    } else if (notify.nKind == NOTIFY_DONE && socket.GetLastError() == 0) {
+        std::string reply = socket.GetErrorReply();
+        while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
+            reply.pop_back();
+        m_prefs.LogEvent(0, reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply}));
+    }
+}

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/MainFrameLink.h"
+#include "engine/ZAsyncSocket.h"
+#include "log/LogView.h"
+#include "ui/MonitorList.h"
+
+class CAppPrefs;
+class CEventLoop;
+class CMainFrameHost;
+
+// The main window without its toolkit: the monitoring timer and its tick, the
+// commands, the state icon, the log window and the monitor list.
+class CMainFrame final : public CMainFrameLink, public CSocketNotifySink {
+public:
+    static constexpr unsigned kTimerId = 1;
+
+    CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host);
+    ~CMainFrame() override;
+
+    // Window creation: the views, "Opened Kestrelon", the saved monitoring state.
+    void Create();
+    // Window destruction: the timer stops, the settings are saved a last time, saving
+    // is switched off and the monitors go (their checks cancelled).
+    void Destroy();
+
+    void ApplyMonitoringState();
+    void OnTimer();
+    void OnCommand(unsigned nId);
+    // Whether a command is available now (menu and toolbar state).
+    bool IsCommandEnabled(unsigned nId) const;
+
+    // The state icon for monitoring, connection state and all-OK.
+    unsigned ChooseStateIcon() const;
+    std::string GetStatusPaneText(unsigned nPaneId) const;
+    bool IsTimerRunning() const { return m_nTimerId != 0; }
+
+    void RouteCommand(unsigned nId) override { OnCommand(nId); }
+    void UpdateStateIcon() override;
+    void ReportConnectionState() override;
+    void OnSocketNotify(const SOCKET_NOTIFY& notify) override;
+
+    CLogView& GetLogView() { return m_logView; }
+    CMonitorList& GetMonitorList() { return m_list; }
+
+private:
+    void StartStop();
+    void RefreshConnectionState();
+    void CheckAll();
+    void ResetAll();
+    void StopSound();
+
+    CAppPrefs& m_prefs;
+    CEventLoop& m_loop;
+    CMainFrameHost& m_host;
+    CLogView m_logView;
+    CMonitorList m_list;
+    unsigned m_nTimerId = 0;
+    int m_nArmedPeriod = 0;
+    unsigned m_nIcon = 0;
+    // Tasks posted to the loop check it, so none runs after the window is gone.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+};

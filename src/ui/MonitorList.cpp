@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/MonitorList.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/Server.h"
+#include "platform/MessageFormat.h"
+#include "settings/AppPrefs.h"
+#include "ui/MainFrameHost.h"
+
+CMonitorList::CMonitorList(CAppPrefs& prefs, CMainFrameHost& host) : m_prefs(prefs), m_host(host) {}
+
+CMonitorList::~CMonitorList()
+{
+    Detach();
+}
+
+void CMonitorList::Attach()
+{
+    if (m_prefs.m_arrColumnWidths.empty())
+        m_prefs.m_arrColumnWidths.assign(kDefaultWidths.begin(), kDefaultWidths.end());
+    m_rows.clear();
+    for (const auto& p : m_prefs.m_listServers)
+        if (p)
+            InsertMonitorRow(p.get());
+    Sort(m_prefs.m_nSortColumn);
+    ClearSelection();
+    if (!m_rows.empty())
+        m_rows[0].bSelected = true;
+    m_prefs.m_pListView = this;
+    RowsChanged();
+}
+
+void CMonitorList::Detach()
+{
+    if (m_prefs.m_pListView == this)
+        m_prefs.m_pListView = nullptr;
+}
+
+std::string CMonitorList::CellText(const CServer& s, int nColumn)
+{
+    switch (nColumn) {
+    case 0:
+        return s.m_strHost;
+    case 1:
+        return (s.m_dwFlags & SRV_PING) ? "Ping" : s.m_strPort;
+    case 2:
+        return s.m_strDescription;
+    case 3:
+        return std::to_string(static_cast<std::uint32_t>(s.m_nFrequency) / 60000u);
+    case 4: {
+        std::string text = Sprintf("%04d/%04d", s.m_nFailCount, s.m_nAlertAfter);
+        if (s.m_nFailCount != 0 && s.m_dtLastCheck.IsValid())
+            text += " @ " + s.m_dtLastCheck.Format("%Y-%m-%d %X");
+        return text;
+    }
+    case 5: {
+        std::string text = Sprintf("%04d/%04d", s.m_nRunAlerts, s.m_nAlerts);
+        if (s.m_nRunAlerts != 0 && s.m_dtAlertStart.IsValid())
+            text += " @ " + s.m_dtAlertStart.Format("%Y-%m-%d %X");
+        return text;
+    }
+    default:
+        return {};
+    }
+}
+
+int CMonitorList::InsertMonitorRow(CServer* pServer)
+{
+    const int nSelected = GetSelectedRow();
+    const int nRow = nSelected >= 0 ? nSelected : static_cast<int>(m_rows.size());
+    ClearSelection();
+    CRow row;
+    row.pServer = pServer;
+    row.bSelected = true;
+    m_rows.insert(m_rows.begin() + nRow, std::move(row));
+    FillMonitorRow(nRow, pServer);
+    RowsChanged();
+    return nRow;
+}
+
+void CMonitorList::FillMonitorRow(int nRow, CServer* pServer)
+{
+    CRow& row = m_rows[static_cast<std::size_t>(nRow)];
+    for (int c = 0; c < kColumns; ++c)
+        row.cells[static_cast<std::size_t>(c)] = CellText(*pServer, c);
+    if (m_pObserver)
+        m_pObserver->OnRowChanged(nRow);
+}
+
+void CMonitorList::UpdateMonitorRow(CServer* pServer)
+{
+    const int nRow = FindRow(pServer);
+    if (nRow < 0)
+        return;
+    CRow& row = m_rows[static_cast<std::size_t>(nRow)];
+    row.nImage = pServer->GetStatusImage();
+    // Only the counters change with a result; the list is not re-sorted.
+    row.cells[4] = CellText(*pServer, 4);
+    row.cells[5] = CellText(*pServer, 5);
+    if (m_pObserver)
+        m_pObserver->OnRowChanged(nRow);
+    m_prefs.UpdateAlertState();
+}
+
+bool CMonitorList::Sort(std::int32_t nKey)
+{
+    if (nKey == 0 || nKey > kColumns || nKey < -kColumns)
+        return false;
+    const int nColumn = (nKey > 0 ? nKey : -nKey) - 1;
+    // Cell texts compared as they stand, so "10" sorts before "5". Rows with equal
+    // texts keep no particular order.
+    std::sort(m_rows.begin(), m_rows.end(), [&](const CRow& a, const CRow& b) {
+        const std::string& ta = a.cells[static_cast<std::size_t>(nColumn)];
+        const std::string& tb = b.cells[static_cast<std::size_t>(nColumn)];
+        return nKey > 0 ? ta < tb : tb < ta;
+    });
+    RowsChanged();
+    return true;
+}
+
+void CMonitorList::OnHeaderClick(int nColumn)
+{
+    const std::int32_t nKey = m_prefs.m_nSortColumn == nColumn + 1 ? -(nColumn + 1) : nColumn + 1;
+    if (Sort(nKey)) {
+        m_prefs.m_nSortColumn = nKey;
+        m_prefs.m_bModified = 1;
+    }
+}
+
+int CMonitorList::GetSelectedRow() const
+{
+    for (int i = static_cast<int>(m_rows.size()) - 1; i >= 0; --i)
+        if (m_rows[static_cast<std::size_t>(i)].bSelected)
+            return i;
+    return -1;
+}
+
+void CMonitorList::Select(int nRow)
+{
+    ClearSelection();
+    if (nRow >= 0 && nRow < static_cast<int>(m_rows.size()))
+        m_rows[static_cast<std::size_t>(nRow)].bSelected = true;
+}
+
+void CMonitorList::ClearSelection()
+{
+    for (CRow& row : m_rows)
+        row.bSelected = false;
+}
+
+void CMonitorList::ToggleEnabled(int nRow)
+{
+    if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
+        return;
+    CServer* pServer = m_rows[static_cast<std::size_t>(nRow)].pServer;
+    pServer->m_dwFlags ^= SRV_ENABLED;
+    m_prefs.m_bModified = 1;
+    if (m_pObserver)
+        m_pObserver->OnRowChanged(nRow);
+    m_prefs.UpdateAlertState();
+    Select(nRow);
+}
+
+CServer* CMonitorList::OnAdd()
+{
+    if (m_prefs.m_listServers.GetCount() >= kMaxMonitors) {
+        m_host.Beep();
+        return nullptr;
+    }
+    CServer* pServer = m_prefs.m_listServers.AddTail(std::make_unique<CServer>());
+    m_prefs.m_bModified = 1;
+    InsertMonitorRow(pServer);
+    m_prefs.m_nMonitorPage = 0;
+    OnProperties();
+    return pServer;
+}
+
+void CMonitorList::OnRemove()
+{
+    const int nRow = GetSelectedRow();
+    if (nRow < 0)
+        return;
+    CServer* pServer = m_rows[static_cast<std::size_t>(nRow)].pServer;
+    m_rows.erase(m_rows.begin() + nRow);
+    ClearSelection();
+    RowsChanged();
+    m_prefs.m_listServers.Detach(pServer).reset();  // cancels a check in progress
+    m_prefs.m_bModified = 1;
+    m_prefs.UpdateAlertState();
+}
+
+void CMonitorList::OnProperties()
+{
+    const int nRow = GetSelectedRow();
+    if (nRow < 0)
+        return;
+    CServer* pServer = m_rows[static_cast<std::size_t>(nRow)].pServer;
+    pServer->m_dwFlags |= SRV_EDITING;
+    const bool bOk = m_host.EditMonitor(*pServer);
+    // The sheet may have changed the rows meanwhile; find the monitor again.
+    if (bOk) {
+        const int nNow = FindRow(pServer);
+        if (nNow >= 0)
+            FillMonitorRow(nNow, pServer);
+        Sort(m_prefs.m_nSortColumn);
+    }
+    pServer->m_dwFlags &= ~SRV_EDITING;
+}
+
+void CMonitorList::OnCheck()
+{
+    const int nRow = GetSelectedRow();
+    if (nRow >= 0)
+        m_rows[static_cast<std::size_t>(nRow)].pServer->Check(m_prefs, true);
+}
+
+void CMonitorList::OnReset()
+{
+    if (m_prefs.m_pAlertServices)
+        m_prefs.m_pAlertServices->StopSound();
+    const int nRow = GetSelectedRow();
+    if (nRow >= 0)
+        m_rows[static_cast<std::size_t>(nRow)].pServer->Reset(m_prefs, true);
+}
+
+int CMonitorList::FindRow(const CServer* pServer) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].pServer == pServer)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CMonitorList::RowsChanged()
+{
+    if (m_pObserver)
+        m_pObserver->OnRowsChanged();
+}

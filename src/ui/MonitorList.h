@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/MonitorListView.h"
+
+class CAppPrefs;
+class CMainFrameHost;
+class CServer;
+
+// The monitor list without its toolkit: one row per monitor with its status image,
+// enabled box and six cell texts, in display order (the monitors keep their own order).
+class CMonitorList final : public CMonitorListView {
+public:
+    static constexpr int kColumns = 6;
+    static constexpr std::size_t kMaxMonitors = 1000;
+    static constexpr std::array<std::uint32_t, kColumns> kDefaultWidths{140, 64, 128, 44, 190, 190};
+
+    struct CRow {
+        CServer* pServer = nullptr;
+        int nImage = 0;  // 0 OK, 1 failing, 2 in alert
+        bool bSelected = false;
+        std::array<std::string, kColumns> cells;
+    };
+
+    class CObserver {
+    public:
+        virtual ~CObserver() = default;
+        // Rows were inserted, removed or re-ordered.
+        virtual void OnRowsChanged() = 0;
+        virtual void OnRowChanged(int nRow) = 0;
+    };
+
+    CMonitorList(CAppPrefs& prefs, CMainFrameHost& host);
+    ~CMonitorList() override;
+
+    // The initial update: a row per monitor, sorted, row 0 selected; registers with
+    // the check cycle.
+    void Attach();
+    void Detach();
+
+    int InsertMonitorRow(CServer* pServer);
+    void UpdateMonitorRow(CServer* pServer) override;
+    void FillMonitorRow(int nRow, CServer* pServer);
+    static std::string CellText(const CServer& server, int nColumn);
+
+    // Sorts by a key: column + 1, negative for descending. False for a bad key.
+    bool Sort(std::int32_t nKey);
+    // A click on a column header: the second click on a column reverses the order.
+    void OnHeaderClick(int nColumn);
+
+    // The selected row (scanning from the last), or -1.
+    int GetSelectedRow() const;
+    void Select(int nRow);
+    void ClearSelection();
+    // A click on a row's enabled box.
+    void ToggleEnabled(int nRow);
+
+    // Commands on the list.
+    CServer* OnAdd();
+    void OnRemove();
+    void OnProperties();
+    void OnCheck();
+    void OnReset();
+
+    const std::vector<CRow>& Rows() const { return m_rows; }
+    void SetObserver(CObserver* pObserver) { m_pObserver = pObserver; }
+
+private:
+    int FindRow(const CServer* pServer) const;
+    void RowsChanged();
+
+    CAppPrefs& m_prefs;
+    CMainFrameHost& m_host;
+    std::vector<CRow> m_rows;
+    CObserver* m_pObserver = nullptr;
+};

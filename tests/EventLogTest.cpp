@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/EventLog.h"
+#include "log/LogFileSink.h"
+#include "log/LogView.h"
+#include "support/ManualClock.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+class CMemoryLogFile final : public CLogFileSink {
+public:
+    bool IsEnabled() const override { return m_bEnabled; }
+    void AppendLine(const std::string& line) override { m_lines.push_back(line); }
+    bool m_bEnabled = true;
+    std::vector<std::string> m_lines;
+};
+
+class EventLogTest : public ::testing::Test {
+protected:
+    EventLogTest() : m_log(m_clock)
+    {
+        m_log.m_pView = &m_view;
+        m_log.m_pFile = &m_file;
+    }
+    // The window's lines without their time stamps.
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : m_view.Lines())
+            out.push_back(line.substr(m_prefix.size()));
+        return out;
+    }
+    void Log(int nLevel, const std::string& text) { m_log.LogEvent(nLevel, text, m_bWindow); }
+
+    CManualClock m_clock;
+    CLogView m_view;
+    CMemoryLogFile m_file;
+    CEventLog m_log;
+    bool m_bWindow = true;
+    std::string m_prefix = m_clock.Now().Format("%Y-%m-%d %X") + ": ";
+};
+
+TEST_F(EventLogTest, LineCarriesTheTimeStampAndTheTextAsItStands)
+{
+    Log(0, "host:80 - 100% - %1 %s");
+    ASSERT_EQ(m_view.GetCount(), 1u);
+    EXPECT_EQ(m_view.Lines()[0], "2026-12-07 12:00:00: host:80 - 100% - %1 %s");
+}
+
+TEST_F(EventLogTest, TransientLineIsReplacedByTheNext)
+{
+    Log(0, "first");
+    Log(-1, "a - Checking");
+    Log(-1, "b - Checking");
+    Log(0, "a - OK");
+    EXPECT_THAT(Texts(), ElementsAre("first", "a - OK"));
+    EXPECT_FALSE(m_log.IsTransientPending());
+}
+
+TEST_F(EventLogTest, ClearAfterTransientLineDeletesNothingLater)
+{
+    Log(0, "kept?");
+    Log(-1, "a - Checking");
+    m_view.Clear();
+    EXPECT_TRUE(m_log.IsTransientPending());
+    Log(0, "after clear");
+    EXPECT_THAT(Texts(), ElementsAre("after clear"));
+}
+
+TEST_F(EventLogTest, CapacityDropsTheOldestLine)
+{
+    for (int i = 0; i < 100; ++i)
+        Log(0, "line " + std::to_string(i));
+    Log(0, "newest");
+    ASSERT_EQ(m_view.GetCount(), 100u);
+    EXPECT_EQ(Texts().front(), "line 1");
+    EXPECT_EQ(Texts().back(), "newest");
+
+    m_view.SetCapacity(10);
+    ASSERT_EQ(m_view.GetCount(), 10u);
+    EXPECT_EQ(Texts().front(), "line 91");
+}
+
+TEST_F(EventLogTest, CapacityZeroEmptiesTheWindowAndAppendsNothing)
+{
+    Log(0, "one");
+    Log(0, "two");
+    m_view.SetCapacity(0);
+    EXPECT_EQ(m_view.GetCount(), 0u);
+    Log(0, "three");
+    Log(1, "four");
+    EXPECT_EQ(m_view.GetCount(), 0u);
+    EXPECT_EQ(m_file.m_lines.size(), 1u);
+}
+
+TEST_F(EventLogTest, OnlyLevelOneReachesTheFile)
+{
+    Log(-1, "checking");
+    Log(0, "ok");
+    Log(1, "OK (again)");
+    m_file.m_bEnabled = false;
+    Log(1, "not written");
+    EXPECT_THAT(m_file.m_lines, ElementsAre(m_prefix + "OK (again)"));
+}
+
+TEST_F(EventLogTest, WindowOffKeepsTheWindowAndTheTransientFlag)
+{
+    Log(0, "old");
+    m_bWindow = false;
+    Log(-1, "transient");
+    Log(1, "to file");
+    EXPECT_THAT(Texts(), ElementsAre("old"));
+    EXPECT_FALSE(m_log.IsTransientPending());
+    EXPECT_EQ(m_file.m_lines.size(), 1u);
+}
+
+TEST_F(EventLogTest, EmptyMessageProducesNothing)
+{
+    Log(-1, "transient");
+    Log(1, "");
+    EXPECT_THAT(Texts(), ElementsAre("transient"));
+    EXPECT_TRUE(m_log.IsTransientPending());
+    EXPECT_TRUE(m_file.m_lines.empty());
+}
+
+TEST_F(EventLogTest, LinesBeforeTheWindowExistStillReachTheFile)
+{
+    m_log.m_pView = nullptr;
+    Log(1, "early");
+    EXPECT_EQ(m_file.m_lines.size(), 1u);
+}
+}  // namespace

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/MonitorFixture.h"
+#include "ui/Commands.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+class MonitorListTest : public MonitorFixture {
+protected:
+    CMonitorList& List() { return m_frame->GetMonitorList(); }
+    std::vector<std::string> Column(int nColumn)
+    {
+        std::vector<std::string> out;
+        for (const auto& row : List().Rows())
+            out.push_back(row.cells[static_cast<std::size_t>(nColumn)]);
+        return out;
+    }
+};
+
+TEST_F(MonitorListTest, CellTextsOfANewAndAFailingMonitor)
+{
+    CServer fresh;
+    EXPECT_EQ(CMonitorList::CellText(fresh, 3), "1");
+    EXPECT_EQ(CMonitorList::CellText(fresh, 4), "0000/0001");
+    EXPECT_EQ(CMonitorList::CellText(fresh, 5), "0000/0000");
+    EXPECT_EQ(CMonitorList::CellText(fresh, 6), "");
+
+    CServer& s = AddMonitor("192.0.2.7", "25", 3);
+    s.m_dwFlags |= SRV_PING;
+    s.m_strDescription = "Mail";
+    CreateFrame();
+    std::tm tm{};
+    tm.tm_year = 126;
+    tm.tm_mon = 11;
+    tm.tm_mday = 7;
+    tm.tm_hour = 9;
+    tm.tm_min = 15;
+    for (int i = 0; i < 12; ++i)
+        CheckWith(s, 10061);
+    s.m_dtLastCheck = COleDateTime::FromTm(tm);
+    List().UpdateMonitorRow(&s);
+    const auto& row = List().Rows().at(0);
+    EXPECT_EQ(row.nImage, 2);
+    EXPECT_EQ(row.cells[0], "192.0.2.7");
+    EXPECT_EQ(row.cells[1], "Ping");
+    EXPECT_EQ(row.cells[2], "Mail");
+    EXPECT_EQ(row.cells[4], "0012/0003 @ 2026-12-07 09:15:00");
+    EXPECT_EQ(row.cells[5].rfind("0001/0001 @ 2026-12-07 ", 0), 0u);
+}
+
+TEST_F(MonitorListTest, StatusImageFollowsTheMonitor)
+{
+    CServer& s = AddMonitor("a.test", "80", 2);
+    CreateFrame();
+    EXPECT_EQ(List().Rows()[0].nImage, 0);
+    CheckWith(s, 10061);
+    EXPECT_EQ(List().Rows()[0].nImage, 1);
+    CheckWith(s, 10061);
+    EXPECT_EQ(List().Rows()[0].nImage, 2);
+    s.Reset(m_prefs, true);
+    EXPECT_EQ(List().Rows()[0].nImage, 0);
+}
+
+TEST_F(MonitorListTest, SortsByCellTextAndHeaderClicksToggleTheOrder)
+{
+    for (const char* minutes : {"5", "10", "30"}) {
+        CServer& s = AddMonitor(std::string("m") + minutes, "80");
+        s.m_nFrequency = std::stoi(minutes) * 60000;
+    }
+    m_prefs.m_nSortColumn = 4;
+    CreateFrame();
+    EXPECT_THAT(Column(3), ElementsAre("10", "30", "5"));
+
+    List().OnHeaderClick(3);
+    EXPECT_EQ(m_prefs.m_nSortColumn, -4);
+    EXPECT_THAT(Column(3), ElementsAre("5", "30", "10"));
+    List().OnHeaderClick(3);
+    EXPECT_EQ(m_prefs.m_nSortColumn, 4);
+    List().OnHeaderClick(0);
+    EXPECT_EQ(m_prefs.m_nSortColumn, 1);
+    EXPECT_THAT(Column(0), ElementsAre("m10", "m30", "m5"));
+    EXPECT_TRUE(m_prefs.m_bModified);
+}
+
+TEST_F(MonitorListTest, AddInsertsAboveTheSelectionAndOpensTheSheet)
+{
+    AddMonitor("a.test");
+    AddMonitor("b.test");
+    CreateFrame();
+    List().Select(1);
+    m_prefs.m_nMonitorPage = 2;
+    m_services.m_bEditOk = false;  // the sheet is cancelled: the monitor stays, unsorted
+    CServer* pNew = List().OnAdd();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_THAT(Column(0), ElementsAre("a.test", "", "b.test"));
+    EXPECT_EQ(List().GetSelectedRow(), 1);
+    EXPECT_EQ(m_prefs.m_nMonitorPage, 0);
+    EXPECT_THAT(m_services.m_calls, ElementsAre("edit"));
+    EXPECT_TRUE(m_services.m_bEditingSeen);
+    EXPECT_EQ(pNew->m_dwFlags & SRV_EDITING, 0u);
+    EXPECT_EQ(m_prefs.m_listServers.GetCount(), 3u);
+}
+
+TEST_F(MonitorListTest, AddBeyondTheLimitOnlyBeeps)
+{
+    for (std::size_t i = 0; i < CMonitorList::kMaxMonitors; ++i)
+        m_prefs.m_listServers.AddTail(std::make_unique<CServer>());
+    CreateFrame();
+    EXPECT_EQ(List().OnAdd(), nullptr);
+    EXPECT_THAT(m_services.m_calls, ElementsAre("beep"));
+    EXPECT_EQ(m_prefs.m_listServers.GetCount(), CMonitorList::kMaxMonitors);
+}
+
+TEST_F(MonitorListTest, RemoveDeletesTheMonitorAndRecomputesTheAlertState)
+{
+    AddMonitor("ok.test");
+    CServer& bad = AddMonitor("bad.test");
+    CreateFrame();
+    CheckWith(bad, 10061);
+    EXPECT_EQ(m_prefs.m_bAllOk, 0);
+    List().Select(0);  // sorted by host: bad.test first
+    m_frame->OnCommand(ID_REMOVE);
+    EXPECT_THAT(Column(0), ElementsAre("ok.test"));
+    EXPECT_EQ(m_prefs.m_listServers.GetCount(), 1u);
+    EXPECT_EQ(m_prefs.m_bAllOk, 1);
+    EXPECT_EQ(List().GetSelectedRow(), -1);
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ID_REMOVE));
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ID_CHECK));
+}
+
+TEST_F(MonitorListTest, EnabledBoxTogglesTheMonitor)
+{
+    CServer& s = AddMonitor("a.test");
+    CreateFrame();
+    List().ToggleEnabled(0);
+    EXPECT_EQ(s.m_dwFlags & SRV_ENABLED, 0u);
+    List().ToggleEnabled(0);
+    EXPECT_NE(s.m_dwFlags & SRV_ENABLED, 0u);
+}
+}  // namespace

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ServerStatus.h"
+#include "platform/EventLoop.h"
+#include "platform/RegStore.h"
+#include "settings/AppPrefs.h"
+#include "support/FakeProbeDriver.h"
+#include "support/ManualClock.h"
+#include "support/RecordingServices.h"
+#include "support/TempDir.h"
+#include "ui/MainFrame.h"
+
+// The monitoring core as the program assembles it, with a manual clock, a network
+// that answers on request and recorded side effects. Log events are kept as
+// (level, text).
+class MonitorFixture : public ::testing::Test {
+protected:
+    MonitorFixture()
+        : m_root(m_dir.Path() + "/registry.reg", "HKEY_CURRENT_USER"), m_prefs(m_root, m_clock)
+    {
+        m_driver.m_pTickAdvance = &m_clock.m_nTick;
+        m_prefs.m_pProbeDriver = &m_driver;
+        m_prefs.m_pAlertServices = &m_services;
+        m_prefs.m_dlgStatus.m_pHost = &m_services;
+        m_prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
+            m_log.emplace_back(nLevel, text);
+        };
+        m_prefs.SetDefaults();
+        m_prefs.m_nConnectionType = CONN_PERMANENT;
+        m_frame = std::make_unique<CMainFrame>(m_prefs, m_loop, m_services);
+    }
+    ~MonitorFixture() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+    }
+
+    // Adds a monitor of host:port (enabled) before the window is created.
+    CServer& AddMonitor(const std::string& host, const std::string& port = "80", int nAlertAfter = 1)
+    {
+        CServer* p = m_prefs.m_listServers.AddTail(std::make_unique<CServer>());
+        p->m_strHost = host;
+        p->m_strPort = port;
+        p->m_nAlertAfter = nAlertAfter;
+        p->m_dwFlags |= SRV_ENABLED;
+        return *p;
+    }
+    void CreateFrame()
+    {
+        m_frame->Create();
+        m_log.clear();
+    }
+    // Starts a manual check and ends it with nCode.
+    void CheckWith(CServer& s, int nCode)
+    {
+        s.Check(m_prefs, true);
+        ASSERT_NE(s.m_pStatus, nullptr);
+        m_driver.Finish(s.m_pStatus, nCode);
+        ASSERT_EQ(s.m_pStatus, nullptr);
+    }
+    // The events logged since the last call, without the transient ones.
+    std::vector<std::pair<int, std::string>> TakeLog(bool bWithTransient = false)
+    {
+        std::vector<std::pair<int, std::string>> out;
+        for (auto& entry : m_log)
+            if (bWithTransient || entry.first != -1)
+                out.push_back(entry);
+        m_log.clear();
+        return out;
+    }
+
+    CTempDir m_dir;
+    CEventLoop m_loop;
+    CManualClock m_clock;
+    CRegStore m_root;
+    CFakeProbeDriver m_driver;
+    CRecordingServices m_services;
+    CAppPrefs m_prefs;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::vector<std::pair<int, std::string>> m_log;
+};
+
+using LogLines = std::vector<std::pair<int, std::string>>;
