@@ -32,14 +32,15 @@ CHeadlessApp::~CHeadlessApp()
 
 int CHeadlessApp::Run()
 {
+    // Before anything is shown, so a signal at any later moment ends the session cleanly.
+    for (int nSignal : {SIGTERM, SIGINT, SIGHUP})
+        m_loop.OnSignal(nSignal, [this] { Shutdown(); });
+
     m_prefs.SetDefaults();
     m_prefs.Load();
 
     m_pFrame = std::make_unique<CMainFrame>(m_prefs, m_loop, m_host);
     m_pFrame->Create();
-
-    for (int nSignal : {SIGTERM, SIGINT, SIGHUP})
-        m_loop.OnSignal(nSignal, [this] { Shutdown(); });
     m_loop.Run();
     return 0;
 }

@@ -216,6 +216,5 @@ void CEventLoop::RunNoWait() { RunPass(UV_RUN_NOWAIT); }
 
 void CEventLoop::WakeIfIdle() {
     // Inside a pass the embedding re-reads the timeout when the pass ends anyway.
-    if (!m_bInPass)
-        uv_async_send(m_pAsync);
+    (void)m_pAsync;
 }

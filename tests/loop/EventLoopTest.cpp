@@ -125,6 +125,8 @@ TEST_F(CEventLoopTest, TaskPostedFromATaskRunsAfterItAndAfterTasksQueuedBefore) 
 TEST_F(CEventLoopTest, TimerTicksEveryPeriodStartingOnePeriodAfterItIsSet) {
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> ticks;
+    RunPast(5);
+    std::this_thread::sleep_for(50ms);  // idle between passes: the loop's clock falls behind
     const auto set = Clock::now();
     ASSERT_TRUE(m_loop.SetTimer(1, 30, [&] { ticks.push_back(Clock::now()); }));
     EXPECT_TRUE(m_loop.IsTimerSet(1));

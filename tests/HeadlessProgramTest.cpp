@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+class HeadlessProgramTest : public ::testing::TestWithParam<int> {
+protected:
+    std::vector<std::string> Env() const
+    {
+        return {"XDG_CONFIG_HOME=" + m_home.Path() + "/config", "XDG_DATA_HOME=" + m_home.Path() + "/data",
+                "HOME=" + m_home.Path(), "LC_ALL=C"};
+    }
+    CTempDir m_home;
+};
+
+// A fresh user: the window's first two lines, then a clean end on the signal.
+TEST_P(HeadlessProgramTest, FreshUserLogsOpenedAndStoppedThenEndsOnSignal)
+{
+    CChildProcess program({KESTRELON_BINARY, "--headless"}, Env());
+    ASSERT_TRUE(program.WaitForLines(2, 10000)) << program.Out();
+    program.Signal(GetParam());
+    EXPECT_EQ(program.Wait(10000), 0);
+    const std::regex expected(
+        "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: Opened Kestrelon\n"
+        "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: Stopped monitoring...\n");
+    EXPECT_TRUE(std::regex_match(program.Out(), expected)) << program.Out();
+    EXPECT_EQ(program.Err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST(HeadlessProgramOptionsTest, HelpVersionAndUnknownOptions)
+{
+    CTempDir home;
+    const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.Path()};
+    CChildProcess help({KESTRELON_BINARY, "--help"}, env);
+    EXPECT_EQ(help.Wait(10000), 0);
+    EXPECT_NE(help.Out().find("--headless"), std::string::npos);
+
+    CChildProcess version({KESTRELON_BINARY, "--version"}, env);
+    EXPECT_EQ(version.Wait(10000), 0);
+    EXPECT_EQ(version.Out().rfind("Kestrelon ", 0), 0u);
+
+    CChildProcess bad({KESTRELON_BINARY, "--bogus"}, env);
+    EXPECT_EQ(bad.Wait(10000), 2);
+    EXPECT_NE(bad.Err().find("unknown option '--bogus'"), std::string::npos);
+}
+}  // namespace
