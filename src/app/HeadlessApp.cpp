@@ -23,6 +23,7 @@ CHeadlessApp::CHeadlessApp(const COptions& options, std::FILE* pOut, std::FILE* 
         m_host.PrintLogLine(nLevel, line);
     };
     m_prefs.m_dlgStatus.m_pHost = &m_host;
+    m_prefs.m_pProbeDriver = &m_probes;
 }
 
 CHeadlessApp::~CHeadlessApp()

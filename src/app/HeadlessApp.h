@@ -4,8 +4,11 @@
 #include <memory>
 
 #include "app/ConsoleHost.h"
+#include "engine/NetProbeDriver.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
+#include "platform/NameResolver.h"
+#include "platform/Pinger.h"
 #include "platform/RegStore.h"
 #include "settings/AppPrefs.h"
 #include "ui/MainFrame.h"
@@ -29,6 +32,9 @@ public:
 private:
     CEventLoop m_loop;
     CSystemClock m_clock;
+    CNameResolver m_resolver{m_loop};
+    CPinger m_pinger{m_loop};
+    CNetProbeDriver m_probes{m_loop, m_resolver, m_pinger};
     CRegStore m_userRoot;
     CConsoleHost m_host;
     CAppPrefs m_prefs;

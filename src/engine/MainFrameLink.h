@@ -11,4 +11,6 @@ public:
     virtual void UpdateStateIcon() = 0;
     // Logs a change of the connection state (pilot server, dial-up).
     virtual void ReportConnectionState() = 0;
+    // Queues a tick of the timer with that id, to run at once.
+    virtual void PostTimerTick(unsigned nTimerId) = 0;
 };

@@ -216,5 +216,6 @@ void CEventLoop::RunNoWait() { RunPass(UV_RUN_NOWAIT); }
 
 void CEventLoop::WakeIfIdle() {
     // Inside a pass the embedding re-reads the timeout when the pass ends anyway.
-    (void)m_pAsync;
+    if (!m_bInPass)
+        uv_async_send(m_pAsync);
 }

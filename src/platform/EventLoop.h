@@ -91,6 +91,7 @@ public:
 
 private:
     friend class CFdWatch;
+    friend class CLoopTimer;
     struct CTimer;
     struct CSignal;
     static void OnAsync(uv_async_s* handle);

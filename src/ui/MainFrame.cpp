@@ -25,7 +25,7 @@ constexpr unsigned kActiveInactive = 1111;
 }  // namespace
 
 CMainFrame::CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host)
-    : m_prefs(prefs), m_loop(loop), m_host(host), m_list(prefs, host)
+    : m_prefs(prefs), m_loop(loop), m_host(host), m_list(prefs, host), m_gate(prefs)
 {
 }
 
@@ -84,31 +84,22 @@ void CMainFrame::ApplyMonitoringState()
     }
     UpdateStateIcon();
     m_prefs.LogEvent(0, LoadStringLine(kStartedStoppedLog, bStarted ? 0 : 1));
-    if (m_nTimerId) {
-        // The first tick comes at once, not after a full period.
-        m_loop.Post([this, alive = m_pAlive] {
-            if (*alive)
-                OnTimer();
-        });
-    }
+    if (m_nTimerId)
+        PostTimerTick(m_nTimerId);  // the first tick comes at once, not after a full period
 }
 
-void CMainFrame::RefreshConnectionState()
+void CMainFrame::PostTimerTick(unsigned /*nTimerId*/)
 {
-    switch (m_prefs.m_nConnectionType) {
-    case CONN_PERMANENT:
-        m_prefs.m_nConnState = 1;
-        break;
-    default:
-        // Dial-up and pilot-server gating are filled in by the connection gate.
-        break;
-    }
-    ReportConnectionState();
+    // The tick handler serves every timer id, as the window's timer message did.
+    m_loop.Post([this, alive = m_pAlive] {
+        if (*alive)
+            OnTimer();
+    });
 }
 
 void CMainFrame::OnTimer()
 {
-    RefreshConnectionState();
+    m_gate.Refresh();
     if (m_prefs.m_nConnState == 1) {
         const COleDateTime now = m_prefs.m_pClock->Now();
         for (const auto& p : m_prefs.m_listServers) {
@@ -184,8 +175,10 @@ void CMainFrame::StartStop()
     m_prefs.m_dwOptions ^= OPT_MONITORING;
     m_prefs.m_bModified = 1;
     ApplyMonitoringState();
-    if (!bStarting)
+    if (!bStarting) {
         OnCommand(ID_RESET_ALL);
+        m_gate.CancelPilotCheck();
+    }
 }
 
 void CMainFrame::CheckAll()

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ConnectionGate.h"
 #include "engine/MainFrameLink.h"
 #include "engine/ZAsyncSocket.h"
 #include "log/LogView.h"
@@ -41,14 +42,15 @@ public:
     void RouteCommand(unsigned nId) override { OnCommand(nId); }
     void UpdateStateIcon() override;
     void ReportConnectionState() override;
+    void PostTimerTick(unsigned nTimerId) override;
     void OnSocketNotify(const SOCKET_NOTIFY& notify) override;
 
     CLogView& GetLogView() { return m_logView; }
     CMonitorList& GetMonitorList() { return m_list; }
+    CConnectionGate& GetConnectionGate() { return m_gate; }
 
 private:
     void StartStop();
-    void RefreshConnectionState();
     void CheckAll();
     void ResetAll();
     void StopSound();
@@ -58,6 +60,7 @@ private:
     CMainFrameHost& m_host;
     CLogView m_logView;
     CMonitorList m_list;
+    CConnectionGate m_gate;
     unsigned m_nTimerId = 0;
     int m_nArmedPeriod = 0;
     unsigned m_nIcon = 0;

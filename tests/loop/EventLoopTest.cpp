@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <ostream>
@@ -18,6 +19,11 @@
 
 #include "loop/LoopRunner.h"
 #include "platform/EventLoop.h"
+
+#if KESTRELON_LOOP_QT
+#include <QEventLoop>
+#include <QTimer>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -120,6 +126,24 @@ TEST_F(CEventLoopTest, TaskPostedFromATaskRunsAfterItAndAfterTasksQueuedBefore) 
     m_loop.Post([&] { order.push_back("C"); });
     ASSERT_TRUE(m_runner.RunUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order, (std::vector<std::string>{"A begins", "A ends", "C", "B"}));
+}
+
+TEST_F(CEventLoopTest, TaskThatKeepsPostingItselfDoesNotHoldUpTimers) {
+    // Each repost waits for a later pass, so the timer gets its turn long before the end.
+    constexpr int kReposts = 20000;
+    int nPosted = 0;
+    int nPostedAtTick = -1;
+    std::function<void()> repost = [&] {
+        if (++nPosted < kReposts)
+            m_loop.Post(repost);
+    };
+    ASSERT_TRUE(m_loop.SetTimer(1, 5, [&] {
+        if (nPostedAtTick < 0)
+            nPostedAtTick = nPosted;
+    }));
+    m_loop.Post(repost);
+    ASSERT_TRUE(m_runner.RunUntil([&] { return nPosted == kReposts && nPostedAtTick >= 0; }));
+    EXPECT_LT(nPostedAtTick, kReposts);
 }
 
 TEST_F(CEventLoopTest, TimerTicksEveryPeriodStartingOnePeriodAfterItIsSet) {
@@ -364,6 +388,25 @@ TEST_F(CEventLoopTest, WorkAddedWhileTheLoopIdlesIsPickedUp) {
     auto pWatch = m_loop.Watch(fds[0], CFdWatch::kReadable, [&](unsigned, int) { bReadable = true; });
     ASSERT_NE(pWatch, nullptr);
     EXPECT_TRUE(m_runner.RunUntil([&] { return bReadable; }));
+}
+
+TEST_F(CEventLoopTest, PassesDoNotNestAndTheLoopGoesOnAfterwards) {
+    bool bInner = false;
+    bool bInnerRanInside = false;
+    m_loop.Post([&] {
+        m_loop.Post([&] { bInner = true; });
+#if KESTRELON_LOOP_QT
+        // As a modal dialog opened from a callback does: Qt's loop runs inside ours.
+        QEventLoop nested;
+        QTimer::singleShot(50, &nested, &QEventLoop::quit);
+        nested.exec();
+#else
+        m_loop.RunOnce(false);
+#endif
+        bInnerRanInside = bInner;
+    });
+    ASSERT_TRUE(m_runner.RunUntil([&] { return bInner; }));
+    EXPECT_FALSE(bInnerRanInside);
 }
 
 TEST_F(CEventLoopTest, SignalRunsItsHandlerOnTheLoopThread) {

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/ProbeDriver.h"
+
+class CEventLoop;
+class CLoopTimer;
+class CNameResolver;
+class CPinger;
+class CTcpSocket;
+
+// Probes on the real network: names through the system resolver, TCP connections on
+// non-blocking sockets, echoes through the shared pinger. What a probe waits for is
+// kept here by probe; a completion for a probe that was closed or deleted meanwhile
+// finds no matching entry and is dropped.
+class CNetProbeDriver final : public CProbeDriver {
+public:
+    // Connection attempts end after this with 10060, as the program has always seen
+    // them end; the kernel's own SYN retries would take about two minutes.
+    static constexpr unsigned kConnectTimeoutMs = 21000;
+
+    CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPinger& pinger,
+                    unsigned nConnectTimeoutMs = kConnectTimeoutMs);
+    ~CNetProbeDriver() override;
+
+    int Open(CTickleHost& probe) override;
+    int Resolve(CTickleHost& probe, const std::string& host) override;
+    int Connect(CTickleHost& probe) override;
+    void Abandon(CTickleHost& probe) override;
+
+    std::size_t ActiveCount() const { return m_states.size(); }
+
+private:
+    struct CState {
+        std::unique_ptr<CTcpSocket> pSocket;
+        std::unique_ptr<CLoopTimer> pTimer;
+        std::uint64_t nLookup = 0;
+        std::uint64_t nEcho = 0;
+    };
+
+    CEventLoop& m_loop;
+    CNameResolver& m_resolver;
+    CPinger& m_pinger;
+    unsigned m_nConnectTimeoutMs;
+    std::unordered_map<CTickleHost*, CState> m_states;
+};

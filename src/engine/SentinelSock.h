@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "engine/TickleHost.h"
+
+class CAppPrefs;
+
+// The pilot-server check: a probe that stays (it is closed, not deleted, when done)
+// and whose result is the connection state.
+class CSentinelSock final : public CTickleHost {
+public:
+    explicit CSentinelSock(CAppPrefs& prefs);
+    // Up when the pilot answered; a cancelled or failed check counts as down.
+    void OnResult(int nCode) override;
+
+private:
+    CAppPrefs& m_prefs;
+};

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/TcpSocket.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/EventLoop.h"
+#include "platform/SocketErrors.h"
+
+CTcpSocket::CTcpSocket(CEventLoop& loop) : m_loop(loop) {}
+
+CTcpSocket::~CTcpSocket()
+{
+    Close();
+}
+
+int CTcpSocket::Open()
+{
+    Close();
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    return m_fd < 0 ? SocketErrorFromErrno(errno) : 0;
+}
+
+int CTcpSocket::Connect(std::uint32_t nAddress, std::uint16_t nPort, std::function<void(int)> onDone)
+{
+    if (m_fd < 0)
+        return WSAENOTSOCK;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = nAddress;
+    to.sin_port = htons(nPort);
+    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)
+        return SocketErrorFromErrno(errno);
+    // Also when the connection was made at once: the outcome always arrives from the
+    // loop, after this call has returned.
+    m_onConnected = std::move(onDone);
+    m_pWatch = m_loop.Watch(m_fd, CFdWatch::kWritable, [this](unsigned events, int status) { OnEvents(events, status); });
+    return m_pWatch ? 0 : WSAENOBUFS;
+}
+
+void CTcpSocket::OnEvents(unsigned events, int status)
+{
+    if (m_onConnected) {
+        // The loop reports a socket error condition as a failed poll; the socket itself
+        // says which error it was.
+        int nError = 0;
+        socklen_t len = sizeof nError;
+        if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &nError, &len) != 0)
+            nError = errno;
+        if (nError == 0 && status < 0)
+            nError = -status;
+        auto onConnected = std::move(m_onConnected);
+        m_onConnected = nullptr;
+        if (m_pWatch)
+            m_pWatch->Change(m_onReadable ? unsigned{CFdWatch::kReadable} : 0u);
+        onConnected(SocketErrorFromErrno(nError));  // may destroy this socket
+        return;
+    }
+    if ((events & (CFdWatch::kReadable | CFdWatch::kHangUp)) && m_onReadable) {
+        auto onReadable = m_onReadable;  // the handler may destroy this socket
+        onReadable();
+    }
+}
+
+void CTcpSocket::WatchReadable(std::function<void()> onReadable)
+{
+    m_onReadable = std::move(onReadable);
+    if (m_fd < 0)
+        return;
+    if (!m_pWatch)
+        m_pWatch = m_loop.Watch(m_fd, CFdWatch::kReadable, [this](unsigned events, int status) { OnEvents(events, status); });
+    else if (!m_onConnected)
+        m_pWatch->Change(CFdWatch::kReadable);
+}
+
+long CTcpSocket::Receive(char* buffer, std::size_t nSize)
+{
+    const ssize_t n = recv(m_fd, buffer, nSize, MSG_DONTWAIT);
+    return n >= 0 ? static_cast<long>(n) : -SocketErrorFromErrno(errno);
+}
+
+long CTcpSocket::Send(const char* data, std::size_t nSize)
+{
+    const ssize_t n = send(m_fd, data, nSize, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return n >= 0 ? static_cast<long>(n) : -SocketErrorFromErrno(errno);
+}
+
+void CTcpSocket::Close()
+{
+    m_pWatch.reset();
+    m_onConnected = nullptr;
+    m_onReadable = nullptr;
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
