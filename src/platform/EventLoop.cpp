@@ -190,6 +190,9 @@ int CEventLoop::RunPass(int mode) {
 }
 
 void CEventLoop::Run() {
+    if (m_bInPass)
+        return;  // passes do not nest
+    // A Quit that came before Run ends it at once; it is used up either way.
     while (!m_bQuit && RunPass(UV_RUN_DEFAULT) != 0) {
     }
     m_bQuit = false;
