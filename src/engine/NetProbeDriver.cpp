@@ -2,6 +2,7 @@
 #include "engine/NetProbeDriver.h"
 
 #include "engine/TickleHost.h"
+#include "platform/EventLoop.h"
 #include "platform/LoopTimer.h"
 #include "platform/NameResolver.h"
 #include "platform/Pinger.h"
@@ -20,6 +21,7 @@ CNetProbeDriver::CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPin
 
 CNetProbeDriver::~CNetProbeDriver()
 {
+    *m_pAlive = false;
     for (auto& [pProbe, state] : m_states) {
         if (state.nLookup)
             m_resolver.Cancel(state.nLookup);
@@ -32,6 +34,7 @@ int CNetProbeDriver::Open(CTickleHost& probe)
 {
     Abandon(probe);
     CState& state = m_states[&probe];
+    state.nGeneration = m_nNextGeneration++;
     if (probe.IsPing())
         return 0;  // an echo needs no socket of its own
     state.pSocket = std::make_unique<CTcpSocket>(m_loop);
@@ -50,15 +53,15 @@ int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
         return WSAENOTSOCK;
     int nError = 0;
     CTickleHost* pProbe = &probe;
+    const std::uint64_t nGeneration = it->second.nGeneration;
     it->second.nLookup = m_resolver.Resolve(
         host,
-        [this, pProbe](int nCode, const std::string& address) {
-            auto found = m_states.find(pProbe);
-            if (found == m_states.end())
-                return;
-            found->second.nLookup = 0;
-            // A name with no IPv4 address: nothing to connect to.
-            pProbe->OnResolved(nCode == 0 && address.empty() ? WSANO_DATA : nCode, address);
+        [this, pProbe, nGeneration](int nCode, const std::string& address) {
+            Deliver(pProbe, nGeneration, [pProbe, nCode, address](CState& state) {
+                state.nLookup = 0;
+                // A name with no IPv4 address: nothing to connect to.
+                pProbe->OnResolved(nCode == 0 && address.empty() ? WSANO_DATA : nCode, address);
+            });
         },
         nError);
     return nError;
@@ -74,31 +77,31 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
     if (!ParseDottedAddress(probe.GetAddress(), nAddress))
         return WSAEINVAL;
     CTickleHost* pProbe = &probe;
+    const std::uint64_t nGeneration = state.nGeneration;
 
     if (probe.IsPing()) {
         int nError = 0;
         state.nEcho = m_pinger.Echo(
             nAddress,
-            [this, pProbe](int nCode, std::uint32_t nRttMs) {
-                auto found = m_states.find(pProbe);
-                if (found == m_states.end())
-                    return;
-                found->second.nEcho = 0;
-                if (nCode == 0)
-                    pProbe->SetRoundTripTime(nRttMs);
-                pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? kTimeout : nCode);
+            [this, pProbe, nGeneration](int nCode, std::uint32_t nRttMs) {
+                Deliver(pProbe, nGeneration, [pProbe, nCode, nRttMs](CState& echoState) {
+                    echoState.nEcho = 0;
+                    if (nCode == 0)
+                        pProbe->SetRoundTripTime(nRttMs);
+                    pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? kTimeout : nCode);
+                });
             },
             nError);
         return nError;
     }
 
-    const int nError = state.pSocket->Connect(nAddress, static_cast<std::uint16_t>(probe.GetPort()),
-                                              [this, pProbe](int nCode) {
-                                                  auto found = m_states.find(pProbe);
-                                                  if (found != m_states.end())
-                                                      found->second.pTimer.reset();
-                                                  pProbe->OnConnectEvent(nCode);
-                                              });
+    const int nError = state.pSocket->Connect(
+        nAddress, static_cast<std::uint16_t>(probe.GetPort()), [this, pProbe, nGeneration](int nCode) {
+            Deliver(pProbe, nGeneration, [pProbe, nCode](CState& connectState) {
+                connectState.pTimer.reset();
+                pProbe->OnConnectEvent(nCode);
+            });
+        });
     if (nError != 0)
         return nError;
     state.pTimer = std::make_unique<CLoopTimer>(m_loop);
@@ -110,6 +113,18 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
         pProbe->OnConnectEvent(WSAETIMEDOUT);
     });
     return 0;
+}
+
+void CNetProbeDriver::Deliver(CTickleHost* pProbe, std::uint64_t nGeneration, std::function<void(CState&)> step)
+{
+    m_loop.Post([this, alive = m_pAlive, pProbe, nGeneration, step = std::move(step)] {
+        if (!*alive)
+            return;
+        auto found = m_states.find(pProbe);
+        if (found == m_states.end() || found->second.nGeneration != nGeneration)
+            return;
+        step(found->second);  // may end the probe, and with it this entry
+    });
 }
 
 void CNetProbeDriver::Abandon(CTickleHost& probe)

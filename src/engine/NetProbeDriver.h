@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -14,7 +15,8 @@ class CTcpSocket;
 
 // Probes on the real network: names through the system resolver, TCP connections on
 // non-blocking sockets, echoes through the shared pinger. What a probe waits for is
-// kept here by probe; a completion for a probe that was closed or deleted meanwhile
+// kept here by probe. Completions are posted to the loop, as messages were, so a burst
+// of them is processed in slices; one for a probe that was closed or deleted meanwhile
 // finds no matching entry and is dropped.
 class CNetProbeDriver final : public CProbeDriver {
 public:
@@ -39,11 +41,18 @@ private:
         std::unique_ptr<CLoopTimer> pTimer;
         std::uint64_t nLookup = 0;
         std::uint64_t nEcho = 0;
+        std::uint64_t nGeneration = 0;  // tells a new probe at an old probe's address apart
     };
+
+    // Runs step on the probe later on the loop, if it is still waiting for this driver
+    // in the same generation.
+    void Deliver(CTickleHost* pProbe, std::uint64_t nGeneration, std::function<void(CState&)> step);
 
     CEventLoop& m_loop;
     CNameResolver& m_resolver;
     CPinger& m_pinger;
     unsigned m_nConnectTimeoutMs;
     std::unordered_map<CTickleHost*, CState> m_states;
+    std::uint64_t m_nNextGeneration = 1;
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -9,8 +9,14 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
 {
     if (strText.empty())
         return;
-    // The text is used as it stands, never as a pattern.
-    const std::string line = m_clock.Now().Format("%Y-%m-%d %X") + ": " + strText;
+    // The text is used as it stands, never as a pattern. Lines come in bursts within one
+    // second; the stamp is formatted once per second.
+    const COleDateTime now = m_clock.Now();
+    if (now.m_dt != m_lastStamp.m_dt || now.m_status != m_lastStamp.m_status || m_strStamp.empty()) {
+        m_lastStamp = now;
+        m_strStamp = now.Format("%Y-%m-%d %X");
+    }
+    const std::string line = m_strStamp + ": " + strText;
 
     if (bToWindow && m_pView) {
         if (m_bTransientPending && m_pView->GetCount() > 0)

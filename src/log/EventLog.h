@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/OleDateTime.h"
+
 class CClock;
 class CLogFileSink;
 class CLogView;
@@ -30,4 +32,6 @@ public:
 private:
     const CClock& m_clock;
     bool m_bTransientPending = false;
+    COleDateTime m_lastStamp;
+    std::string m_strStamp;
 };

@@ -95,11 +95,21 @@ void CEventLoop::RunPosted() {
         std::lock_guard lock(m_mutex);
         batch.swap(m_posted);
     }
+    // A long queue yields to I/O and timers after a slice of time; what is left goes
+    // back to the front of the queue, ahead of anything posted meanwhile.
+    const std::uint64_t nStart = uv_hrtime();
     while (!batch.empty()) {
         Task task = std::move(batch.front());
         batch.pop_front();
         if (task)
             task();
+        if (!batch.empty() && uv_hrtime() - nStart > kPostedSliceNs) {
+            std::lock_guard lock(m_mutex);
+            for (auto it = batch.rbegin(); it != batch.rend(); ++it)
+                m_posted.push_front(std::move(*it));
+            uv_async_send(m_pAsync);
+            return;
+        }
     }
 }
 

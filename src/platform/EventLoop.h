@@ -53,7 +53,8 @@ public:
     CEventLoop(const CEventLoop&) = delete;
     CEventLoop& operator=(const CEventLoop&) = delete;
 
-    // Thread-safe; tasks run on the loop thread in the order they were posted.
+    // Thread-safe; tasks run on the loop thread in the order they were posted. A long
+    // queue is run in slices of a few milliseconds, so I/O and timers are not held up.
     void Post(Task task);
 
     // Periodic timer; the first call comes after periodMs. Setting an id that is
@@ -90,6 +91,8 @@ public:
     uv_loop_s* Native() { return m_pLoop; }
 
 private:
+    static constexpr std::uint64_t kPostedSliceNs = 4'000'000;
+
     friend class CFdWatch;
     friend class CLoopTimer;
     struct CTimer;

@@ -23,6 +23,10 @@ void CLoopTimer::Start(std::uint64_t nMs, std::function<void()> onExpire)
 {
     m_onExpire = std::move(onExpire);
     m_bActive = true;
+    // Between passes the loop's clock stands still; a time-out measured from it would
+    // end early.
+    if (!m_loop.m_bInPass)
+        uv_update_time(m_loop.Native());
     uv_timer_start(m_pHandle, &CLoopTimer::OnExpire, nMs, 0);
     m_loop.WakeIfIdle();
 }

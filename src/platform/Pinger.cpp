@@ -77,6 +77,12 @@ bool CPinger::OpenSocket()
     }
     const int on = 1;
     setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    // A tick sends up to a thousand echoes at once; their replies must all fit until the
+    // loop reads them, or they are lost and counted as time-outs. Root may go beyond the
+    // system's limit.
+    const int nBuffer = 4 << 20;
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &nBuffer, sizeof nBuffer) != 0)
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &nBuffer, sizeof nBuffer);
     if (m_mode == Mode::kRaw) {
         // Only echo replies; on loopback the raw socket would also see our own requests.
         icmp_filter filter{};
@@ -141,9 +147,12 @@ void CPinger::Cancel(std::uint64_t nId)
     }
 }
 
-void CPinger::OnReadable()
+int CPinger::OnReadable()
 {
-    for (;;) {
+    // A bounded number per wake-up: a burst of a thousand replies must not hold the loop;
+    // the rest is read on the next pass.
+    int nRead = 0;
+    for (; nRead < kRepliesPerWake; ++nRead) {
         std::uint8_t buffer[1500];
         sockaddr_in from{};
         iovec iov{buffer, sizeof buffer};
@@ -157,7 +166,7 @@ void CPinger::OnReadable()
         msg.msg_controllen = sizeof control;
         const ssize_t n = recvmsg(m_fd, &msg, MSG_DONTWAIT);
         if (n < 0)
-            return;  // EAGAIN, or an error that the deadline turns into a time-out
+            break;  // EAGAIN, or an error that the deadline turns into a time-out
 
         std::int64_t nReceivedNs = 0;
         for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
@@ -195,6 +204,7 @@ void CPinger::OnReadable()
         const std::int64_t nRttNs = nReceivedNs - it->second.nSentNs;
         Complete(nSequence, 0, nRttNs > 0 ? static_cast<std::uint32_t>(nRttNs / 1000000) : 0);
     }
+    return nRead;
 }
 
 void CPinger::Complete(std::uint16_t nSequence, int nCode, std::uint32_t nRttMs)
@@ -228,8 +238,9 @@ void CPinger::ArmDeadline()
 
 void CPinger::OnDeadline()
 {
-    // Late replies still queued count, as they would have before the deadline.
-    OnReadable();
+    // Replies already queued count, as they arrived before the deadline.
+    while (OnReadable() == kRepliesPerWake) {
+    }
     const std::uint64_t now = MonotonicMs();
     std::vector<std::uint16_t> expired;
     while (!m_deadlines.empty() && m_deadlines.front().nDueMs <= now) {

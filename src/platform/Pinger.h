@@ -24,6 +24,7 @@ public:
 
     static constexpr int kNoIcmpSocket = 4317;
     static constexpr int kTimedOut = 11010;
+    static constexpr int kRepliesPerWake = 128;
 
     explicit CPinger(CEventLoop& loop, unsigned nTimeoutMs = 1000);
     ~CPinger();
@@ -53,7 +54,8 @@ private:
     };
 
     bool OpenSocket();
-    void OnReadable();
+    // Reads queued replies; how many packets it read.
+    int OnReadable();
     void OnDeadline();
     void ArmDeadline();
     void Complete(std::uint16_t nSequence, int nCode, std::uint32_t nRttMs);

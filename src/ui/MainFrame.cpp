@@ -101,22 +101,40 @@ void CMainFrame::OnTimer()
 {
     m_gate.Refresh();
     if (m_prefs.m_nConnState == 1) {
-        const COleDateTime now = m_prefs.m_pClock->Now();
-        for (const auto& p : m_prefs.m_listServers) {
-            CServer* pServer = p.get();
-            if (!pServer || pServer->m_pStatus)
-                continue;
-            bool bDue = !pServer->m_dtLastCheck.IsValid();
-            if (!bDue) {
-                const long long nElapsed = ElapsedMilliseconds(now, pServer->m_dtLastCheck);
-                bDue = std::llabs(nElapsed) >= pServer->m_nFrequency;
-            }
-            if (bDue && (pServer->m_dwFlags & SRV_ENABLED))
-                pServer->Check(m_prefs, false);
-        }
-        m_prefs.m_nConnState = 2;
+        m_prefs.m_nConnState = 2;  // this tick uses the confirmation
+        CheckDueMonitors(m_prefs.m_pClock->Now(), 0);
     }
     UpdateStateIcon();
+}
+
+void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
+{
+    // Starting a check costs a few system calls; with a thousand monitors the rest of a
+    // tick continues in a posted task after a slice, so the window stays responsive.
+    const std::uint64_t nStart = m_prefs.m_pClock->TickMs();
+    std::size_t nIndex = 0;
+    for (const auto& p : m_prefs.m_listServers) {
+        if (nIndex++ < nFrom)
+            continue;
+        CServer* pServer = p.get();
+        if (!pServer || pServer->m_pStatus)
+            continue;
+        bool bDue = !pServer->m_dtLastCheck.IsValid();
+        if (!bDue) {
+            const long long nElapsed = ElapsedMilliseconds(now, pServer->m_dtLastCheck);
+            bDue = std::llabs(nElapsed) >= pServer->m_nFrequency;
+        }
+        if (bDue && (pServer->m_dwFlags & SRV_ENABLED)) {
+            pServer->Check(m_prefs, false);
+            if (m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs) {
+                m_loop.Post([this, alive = m_pAlive, now, nIndex] {
+                    if (*alive)
+                        CheckDueMonitors(now, nIndex);
+                });
+                return;
+            }
+        }
+    }
 }
 
 unsigned CMainFrame::ChooseStateIcon() const

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/MainFrameLink.h"
 #include "engine/ZAsyncSocket.h"
 #include "log/LogView.h"
+#include "platform/OleDateTime.h"
 #include "ui/MonitorList.h"
 
 class CAppPrefs;
@@ -18,6 +20,7 @@ class CMainFrameHost;
 class CMainFrame final : public CMainFrameLink, public CSocketNotifySink {
 public:
     static constexpr unsigned kTimerId = 1;
+    static constexpr std::uint64_t kTickSliceMs = 4;
 
     CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host);
     ~CMainFrame() override;
@@ -51,6 +54,8 @@ public:
 
 private:
     void StartStop();
+    // Checks the due monitors from list position nFrom on, as of now.
+    void CheckDueMonitors(COleDateTime now, std::size_t nFrom);
     void CheckAll();
     void ResetAll();
     void StopSound();

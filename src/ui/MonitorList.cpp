@@ -20,10 +20,15 @@ void CMonitorList::Attach()
 {
     if (m_prefs.m_arrColumnWidths.empty())
         m_prefs.m_arrColumnWidths.assign(kDefaultWidths.begin(), kDefaultWidths.end());
+    // One row per monitor in list order (rows with equal sort texts keep that order).
     m_rows.clear();
-    for (const auto& p : m_prefs.m_listServers)
-        if (p)
-            InsertMonitorRow(p.get());
+    for (const auto& p : m_prefs.m_listServers) {
+        if (!p)
+            continue;
+        m_rows.emplace_back();
+        m_rows.back().pServer = p.get();
+        FillMonitorRow(static_cast<int>(m_rows.size()) - 1, p.get());
+    }
     Sort(m_prefs.m_nSortColumn);
     ClearSelection();
     if (!m_rows.empty())
@@ -227,14 +232,15 @@ void CMonitorList::OnReset()
 
 int CMonitorList::FindRow(const CServer* pServer) const
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].pServer == pServer)
-            return static_cast<int>(i);
-    return -1;
+    auto it = m_rowOf.find(pServer);
+    return it == m_rowOf.end() ? -1 : it->second;
 }
 
 void CMonitorList::RowsChanged()
 {
+    m_rowOf.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        m_rowOf[m_rows[i].pServer] = static_cast<int>(i);
     if (m_pObserver)
         m_pObserver->OnRowsChanged();
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/MonitorListView.h"
@@ -76,5 +77,8 @@ private:
     CAppPrefs& m_prefs;
     CMainFrameHost& m_host;
     std::vector<CRow> m_rows;
+    // Row of each monitor; every result looks its row up, so this is kept current
+    // whenever rows move.
+    std::unordered_map<const CServer*, int> m_rowOf;
     CObserver* m_pObserver = nullptr;
 };
