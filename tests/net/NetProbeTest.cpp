@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gmock/gmock.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <memory>
 
@@ -80,6 +83,31 @@ TEST_F(NetProbeTest, EchoAnsweredWithEitherKindOfIcmpSocket)
         EXPECT_EQ(pinger.GetMode(), range[0] == '0' ? CPinger::Mode::kDatagram : CPinger::Mode::kRaw);
         EXPECT_LT(probe.GetRoundTripTime(), 1000u);
     }
+}
+
+// Without a ping socket (the group range admits nobody) and without the right to a raw
+// socket, every echo fails with 4317.
+TEST_F(NetProbeTest, NoIcmpSocketGives4317)
+{
+    CSysctl groups("/proc/sys/net/ipv4/ping_group_range", "1 0");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        syscall(SYS_capget, &header, data);
+        data[0].effective &= ~(1u << CAP_NET_RAW);
+        data[0].permitted &= ~(1u << CAP_NET_RAW);
+        if (syscall(SYS_capset, &header, data) != 0)
+            _exit(2);
+        CEventLoop loop;
+        CPinger pinger(loop);
+        int nError = 0;
+        const bool bRefused = pinger.Echo(htonl(INADDR_LOOPBACK), [](int, std::uint32_t) {}, nError) == 0;
+        _exit(bRefused && nError == CPinger::kNoIcmpSocket && pinger.GetMode() == CPinger::Mode::kUnavailable ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(NetProbeTest, UnansweredEchoTimesOutWith1460)
