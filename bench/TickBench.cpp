@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,36 +234,50 @@ double Fping(bool& bAvailable)
     return Ms(Clock::now() - start);
 }
 
+// Runs a cold tick, then one measured tick and one baseline run per iteration, and
+// reports both with their ratio, the longest busy stretch and the failed checks.
+void RunTicks(benchmark::State& state, CCore& core, const std::function<double()>& baseline,
+              const char* pszBaselineName)
+{
+    // The first tick after start meets cold caches and a cold kernel; it is reported
+    // on its own.
+    const auto cold = core.Tick();
+    baseline();
+    state.counters["cold_tick_busy_ms"] = cold.second;
+    double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0;
+    int nFailures = core.nFailures;
+    for (auto _ : state) {
+        auto [nOurs, nBusy] = core.Tick();
+        nBaselineTotal += baseline();
+        nOursTotal += nOurs;
+        nLongest = std::max(nLongest, nBusy);
+        nFailures += core.nFailures;
+        state.SetIterationTime(nOurs / 1000);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = nOursTotal / n;
+    if (nBaselineTotal > 0) {
+        state.counters[pszBaselineName] = nBaselineTotal / n;
+        state.counters["ratio"] = nOursTotal / nBaselineTotal;
+    }
+    state.counters["longest_busy_ms"] = nLongest;
+    state.counters["failed_checks"] = nFailures;
+}
+
 void BM_TickTcp(benchmark::State& state)
 {
     RaiseDescriptorLimit();
     CListeners listeners;
     CCore core(false, listeners.nPort);
-    double nBaseline = 0, nLongest = 0;
-    int nFailures = 0;
-    // The first tick after start meets cold caches and a cold kernel; it is reported
-    // on its own.
-    const double nColdBusy = core.Tick().second;
-    listeners.Drain();
-    BareEpollConnect(listeners.nPort);
-    listeners.Drain();
-    state.counters["cold_tick_busy_ms"] = nColdBusy;
-    for (auto _ : state) {
-        auto [nOurs, nBusy] = core.Tick();
-        listeners.Drain();
-        nBaseline += BareEpollConnect(listeners.nPort);
-        listeners.Drain();
-        nLongest = std::max(nLongest, nBusy);
-        nFailures += core.nFailures;
-        state.SetIterationTime(nOurs / 1000);
-        state.counters["ours_ms"] += nOurs;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = state.counters["ours_ms"] / n;
-    state.counters["baseline_ms"] = nBaseline / n;
-    state.counters["ratio"] = state.counters["ours_ms"] / (nBaseline / n);
-    state.counters["longest_busy_ms"] = nLongest;
-    state.counters["failures"] = nFailures;
+    RunTicks(
+        state, core,
+        [&] {
+            listeners.Drain();
+            const double nMs = BareEpollConnect(listeners.nPort);
+            listeners.Drain();
+            return nMs;
+        },
+        "epoll_connect_ms");
 }
 BENCHMARK(BM_TickTcp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -270,28 +285,14 @@ void BM_TickIcmp(benchmark::State& state)
 {
     RaiseDescriptorLimit();
     CCore core(true, 0);
-    double nBaseline = 0, nLongest = 0;
-    int nFailures = 0;
-    bool bFping = false;
-    const auto cold = core.Tick();
-    state.counters["cold_tick_busy_ms"] = cold.second;
-    nFailures += core.nFailures;
-    for (auto _ : state) {
-        auto [nOurs, nBusy] = core.Tick();
-        nBaseline += Fping(bFping);
-        nLongest = std::max(nLongest, nBusy);
-        nFailures += core.nFailures;
-        state.SetIterationTime(nOurs / 1000);
-        state.counters["ours_ms"] += nOurs;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = state.counters["ours_ms"] / n;
-    if (bFping) {
-        state.counters["fping_ms"] = nBaseline / n;
-        state.counters["ratio"] = state.counters["ours_ms"] / (nBaseline / n);
-    }
-    state.counters["longest_busy_ms"] = nLongest;
-    state.counters["timeouts"] = nFailures;
+    RunTicks(
+        state, core,
+        [] {
+            bool bAvailable = false;
+            const double nMs = Fping(bAvailable);
+            return bAvailable ? nMs : 0.0;
+        },
+        "fping_ms");
 }
 BENCHMARK(BM_TickIcmp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
