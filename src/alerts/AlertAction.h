@@ -3,9 +3,16 @@
 #include <cstdint>
 #include <string>
 
+class CArchive;
+
 // CSoundEvent and CBatch share their fields and their stored record; they differ in
 // what their flags mean and what they do.
 struct CAlertAction {
+    virtual ~CAlertAction() = default;
+
+    // The stored record; a CBatch keeps one more reserved string than a CSoundEvent.
+    void Serialize(CArchive& ar);
+
     std::string m_strName;  // not used; kept and stored
     std::uint32_t m_dwFlags = 0;
     std::string m_strFile;  // may contain field codes

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/ConsoleHost.h"
+#include "app/ConsolePrompts.h"
 #include "engine/NetProbeDriver.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
@@ -19,6 +20,10 @@ class CHeadlessApp {
 public:
     struct COptions {
         bool bVerbose = false;
+        // Answer OK to the data file's recovery question.
+        bool bRecover = false;
+        // The program's arguments as one line, where the data location switches are found.
+        std::string strCommandLine;
     };
 
     CHeadlessApp(const COptions& options, std::FILE* pOut, std::FILE* pErr);
@@ -37,6 +42,8 @@ private:
     CNetProbeDriver m_probes{m_loop, m_resolver, m_pinger};
     CRegStore m_userRoot;
     CConsoleHost m_host;
+    CConsolePrompts m_prompts;
+    std::string m_strCommandLine;
     CAppPrefs m_prefs;
     std::unique_ptr<CMainFrame> m_pFrame;
 };

@@ -9,6 +9,7 @@
 #include "settings/ObListSelfCleaning.h"
 
 class CAppPrefs;
+class CArchive;
 class CServerStatus;
 
 enum : std::uint32_t {
@@ -40,6 +41,9 @@ public:
 
     // Derived status for the list: 0 OK, 1 failing, 2 in alert.
     int GetStatusImage() const;
+
+    // The stored monitor record (also the global record, without a class tag).
+    void Serialize(CArchive& ar);
 
     // Run-time state.
     std::int32_t m_bAlertRaised = 0;

@@ -23,8 +23,10 @@
 // left is an end-of-file error before anything is allocated.
 class CArchive {
 public:
-    // Loading from bytes; strFileName names the file in errors.
+    // Loading from bytes, which must outlive the archive; strFileName names the file
+    // in errors.
     CArchive(std::string_view data, std::string strFileName);
+    CArchive(std::string&& data, std::string strFileName) = delete;
     // Storing into Buffer().
     explicit CArchive(std::string strFileName);
 
@@ -107,9 +109,56 @@ private:
     // The class table and the reference counter, across the whole archive.
     std::uint32_t m_nNextIndex = 1;
     std::map<std::string, std::uint32_t, std::less<>> m_storedClasses;
-    // Loading: for each index from 1, the class name, or empty for an object.
-    std::vector<std::string> m_loadedTable;
+    // Loading: for each index from 0 (null), 0 for an object or 1 + the class's place
+    // in m_loadedClasses.
+    std::vector<std::uint32_t> m_loadedTable;
+    std::vector<std::string> m_loadedClasses;
 };
+
+// The loads every record makes many of, inline: a direction check, a length check.
+inline std::uint8_t CArchive::Read8()
+{
+    CheckLoading();
+    Need(1);
+    return static_cast<std::uint8_t>(m_data[m_nPos++]);
+}
+
+inline std::uint16_t CArchive::Read16()
+{
+    CheckLoading();
+    Need(2);
+    const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_nPos);
+    m_nPos += 2;
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline std::uint32_t CArchive::Read32()
+{
+    CheckLoading();
+    Need(4);
+    const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_nPos);
+    m_nPos += 4;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline void CArchive::CheckStoring() const
+{
+    if (!m_bStoring)
+        Throw(CArchiveException::readOnly);
+}
+
+inline void CArchive::CheckLoading() const
+{
+    if (m_bStoring)
+        Throw(CArchiveException::writeOnly);
+}
+
+inline void CArchive::Need(std::uint64_t n, std::uint64_t nSize) const
+{
+    if (n > Remaining() / nSize)
+        Throw(CArchiveException::endOfFile);
+}
 
 template <class T>
 void CArchive::ObjectList(CObListSelfCleaning<T>& list, std::string_view className)

@@ -3,9 +3,8 @@
 #include <string>
 #include <string_view>
 
-// The locale's character set (LC_CTYPE), which stands where the design has the ANSI
-// code page: old data files may hold 8-bit strings in it, and the log file is written
-// in it.
+// The locale's character set (LC_CTYPE), which stands in for the ANSI code page:
+// old data files may hold 8-bit strings in it, and the log file is written in it.
 
 // Bytes in the locale's character set to UTF-8; what cannot be converted becomes
 // U+FFFD.

@@ -11,11 +11,22 @@ namespace {
 constexpr unsigned kAlertMessageText = 1185;
 constexpr unsigned kAlertTipText = 1183;
 constexpr unsigned kCommandShowHide = 26002;
+constexpr std::uint32_t kLastVersionWithOldFolders = 0x00010033;
 }  // namespace
 
 CAppPrefs::CAppPrefs(CRegStore& userRoot, const CClock& clock)
-    : CRegistry(userRoot), m_eventLog(clock), m_pClock(&clock)
+    : CRegistry(userRoot), m_dwAppVersion(kestrelon::version::kAppVersion), m_eventLog(clock), m_pClock(&clock)
 {
+    m_eventLog.m_pFile = &m_log;
+    m_log.m_pClock = &clock;
+    // Before the main window exists a failure is swallowed and file logging stays on.
+    m_log.m_fnDisabled = [this](const std::string& text) {
+        if (!m_pListView)
+            return;
+        m_log.m_dwFlags &= ~LOG_TO_FILE;
+        if (m_eventLog.m_pView)
+            LogEvent(0, text);
+    };
 }
 
 CAppPrefs::~CAppPrefs()
@@ -43,13 +54,23 @@ void CAppPrefs::SetDefaults()
     m_nSortColumn = 1;
     m_bLogWindow = 1;
     m_nLogCapacity = 100;
+    std::string folder;
+    if (m_location.GetDocumentsDataFolder(true, folder) == 0)
+        m_log.m_strPath = folder + kestrelon::version::kAppName + ".log";
     m_arrColumnWidths.clear();
     m_listServers.CleanUp();
+    m_email.SetDefaultTexts();
     CRegistry::SetDefaults();
 }
 
 void CAppPrefs::Load()
 {
+    const bool bOldVersion = m_dwLastRunVersion <= kLastVersionWithOldFolders;
+    if (bOldVersion)
+        MoveOldDataFiles();
+    LoadDataFile();
+    if (bOldVersion)
+        MoveOldLogFile();
     m_nPollInterval = static_cast<std::int32_t>(
         ReadInt("General", "Polling Frequency", static_cast<std::uint32_t>(m_nPollInterval)));
     if (m_nConnectionType == CONN_PILOT && IsPilotIncomplete())
@@ -59,6 +80,7 @@ void CAppPrefs::Load()
 
 void CAppPrefs::Save()
 {
+    SaveDataFile();
     CRegistry::Save();
 }
 
@@ -73,7 +95,8 @@ CServer& CAppPrefs::GetAlertSettings(CServer& monitor)
     return (m_dwOptions & OPT_GLOBAL_ALERTS) ? m_globalServer : monitor;
 }
 
-std::string CAppPrefs::DefaultStatusTip()
+namespace {
+std::string MakeDefaultStatusTip()
 {
     const std::string description = kestrelon::version::kFileDescription;
     std::string tip;
@@ -81,6 +104,13 @@ std::string CAppPrefs::DefaultStatusTip()
     for (std::size_t pos; (pos = description.find(" - ", from)) != std::string::npos; from = pos + 3)
         tip += description.substr(from, pos - from) + "\n";
     return tip + description.substr(from);
+}
+}  // namespace
+
+const std::string& CAppPrefs::DefaultStatusTip()
+{
+    static const std::string tip = MakeDefaultStatusTip();
+    return tip;
 }
 
 void CAppPrefs::LogEvent(int nLevel, const std::string& strText)

@@ -7,14 +7,19 @@
 
 #include "alerts/AlertServices.h"
 #include "alerts/DlgStatus.h"
+#include "alerts/Email.h"
 #include "engine/MainFrameLink.h"
 #include "engine/MonitorListView.h"
 #include "engine/Server.h"
+#include "log/AppFileLog.h"
 #include "log/EventLog.h"
+#include "persistence/DataLocation.h"
 #include "settings/ObListSelfCleaning.h"
 #include "settings/Registry.h"
 
+class CArchive;
 class CClock;
+class CDataFilePrompts;
 class CProbeDriver;
 class CSocketNotifySink;
 
@@ -31,13 +36,37 @@ enum : std::int32_t { CONN_PERMANENT = 0, CONN_DIALUP = 1, CONN_PILOT = 2 };
 // share. It lives for the whole run.
 class CAppPrefs : public CRegistry {
 public:
+    // The data file's format: major 2, minor 0.
+    static constexpr std::uint32_t FORMAT_VERSION = 0x00020000;
+
     CAppPrefs(CRegStore& userRoot, const CClock& clock);
     ~CAppPrefs() override;
 
+    // Start-up, before any file is touched: the version that ran last (the registry's
+    // "Version", which then records this one) and the data location overrides, which
+    // throw CSystemErrorException when invalid.
+    void StartUp(const std::string& strCommandLine);
     void SetDefaults() override;
-    // Registry values and the checks that follow loading.
+    // The data file (with its recovery, which may throw CExitProgram), the move of
+    // files of old versions, the registry values and the checks that follow loading.
     void Load() override;
+    // Writes the data file.
     void Save() override;
+
+    // The data file's layout, both directions.
+    void Serialize(CArchive& ar);
+    // Reads the data file at start-up; missing data keeps the defaults. A damaged
+    // file goes through the recovery question; CExitProgram when the program ends.
+    bool LoadDataFile();
+    // Writes the data file; an error is shown and gives false, the settings in memory
+    // unchanged.
+    bool SaveDataFile();
+    // Copies the data file to a chosen path, replacing a file there (the caller saves
+    // first); 0 or a system error code.
+    int BackUpDataFile(const std::string& strTarget);
+    // Copies a chosen file over the data file and disables saving for the rest of the
+    // run, so the next start reads it; 0 or a system error code.
+    int RestoreDataFile(const std::string& strSource);
 
     // Logging and alert decisions after a monitor's result.
     void ProcessResult(CServer* pServer);
@@ -52,7 +81,7 @@ public:
     // The pilot server (the global record's host, port and detection) cannot be probed.
     bool IsPilotIncomplete() const;
     // The notification tip when nothing is wrong: the file description in two lines.
-    static std::string DefaultStatusTip();
+    static const std::string& DefaultStatusTip();
 
     // Stored in the data file.
     std::int32_t m_bOnTop = 0;
@@ -72,10 +101,19 @@ public:
     std::vector<std::uint32_t> m_arrColumnWidths;
     CServer m_globalServer;
     CObListSelfCleaning<CServer> m_listServers;
+    CAppFileLog m_log;
+    CEmail m_email;
 
     // From the registry.
     std::int32_t m_nPollInterval = 5000;
     std::uint32_t m_dwLastRunVersion = 0;
+
+    // The data file: where it lives, the running version, and what the file read
+    // last recorded (its writer's version, its format).
+    CDataLocation m_location;
+    std::uint32_t m_dwAppVersion;
+    std::uint32_t m_dwFileAppVersion = 0;
+    std::uint32_t m_dwFileFormat = FORMAT_VERSION;
 
     // Run-time.
     std::int32_t m_bNoSave = 0;
@@ -94,4 +132,21 @@ public:
     CSocketNotifySink* m_pSocketSink = nullptr;
     CMainFrameLink* m_pMainFrame = nullptr;
     CMonitorListView* m_pListView = nullptr;
+    // The message boxes of the data file; without them errors are silent and the
+    // recovery question is answered Cancel.
+    CDataFilePrompts* m_pPrompts = nullptr;
+
+private:
+    // Loads one file into the settings; throws what the archive or the file raise.
+    void LoadFrom(const std::string& strPath);
+    // Copies the backup of this version over a missing data file; false when there
+    // is none (or it is empty).
+    bool RestoreVersionBackup(const std::string& strPath);
+    // Puts a damaged data file out of the way after the user chose to go on.
+    void SetAsideDamagedFile(const std::string& strPath);
+    // Files of versions up to 1.51 kept the data beside the program and the log file
+    // in the documents folder.
+    void MoveOldDataFiles();
+    void MoveOldLogFile();
+    [[noreturn]] void ReportFatalLoadError(const std::string& strPath, const std::string& strError);
 };

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <string>
+
+class CArchive;
+class CSMTP;
+
+enum : std::uint32_t {
+    EMAIL_AUTH = 0x00000200,  // the server requires authentication
+};
+
+// The e-mail alert settings: one object, the preferences' m_email. The texts may
+// hold field codes; the password is kept as plain text.
+class CEmail {
+public:
+    CEmail();
+    virtual ~CEmail() = default;
+    CEmail(const CEmail&) = delete;
+    CEmail& operator=(const CEmail&) = delete;
+
+    // The default subject and body (string table texts 2051 and 2052).
+    void SetDefaultTexts();
+    void Serialize(CArchive& ar);
+
+    CSMTP* m_pSmtp = nullptr;  // the dialogue started last; not stored
+    std::string m_strName;     // not used; stored
+    std::uint32_t m_dwFlags = 0;
+    std::string m_strReserved;  // not used; stored
+    std::string m_strServer;    // host, or host:port
+    std::string m_strFrom;
+    std::string m_strTo;  // addresses separated by ';'
+    std::string m_strSubject;
+    std::string m_strBody;
+    std::string m_strUser;
+    std::string m_strPassword;
+};

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <string>
+
+// File helpers of the data file and its backups. Failures are system error codes
+// (0 is success), which callers show as "Error #%1: %2"; the data file's own reading
+// and writing throw CFileException.
+
+// errno to a system error code. ENOENT is "file not found" when the folder of path
+// exists and "path not found" when it does not.
+int SystemErrorFromErrno(int err, const std::string& path = {});
+
+// An existing file that is not a directory.
+bool FileExists(const std::string& path);
+// An existing directory; a trailing slash is ignored.
+bool FolderExists(const std::string& path);
+// False when the file cannot be found.
+bool FileSize(const std::string& path, std::uint64_t& nSize);
+// The folder part of a path, with its final slash ("" when there is none).
+std::string FolderOf(const std::string& path);
+// The name part of a path.
+std::string NameOf(const std::string& path);
+
+// Creates a folder and its parents, owner-only.
+int CreateFolders(const std::string& folder);
+int DeleteFile(const std::string& path);
+// Moves a file, replacing the target (bReplace) or failing when it exists; copies and
+// deletes when the target lies on another file system.
+int MoveFile(const std::string& from, const std::string& to, bool bReplace);
+// Copies a file, replacing the target (bReplace) or failing when it exists. The copy
+// is owner-only, since data files hold a password, and never seen half-written.
+int CopyFile(const std::string& from, const std::string& to, bool bReplace);
+
+// The whole file; throws CFileException.
+std::string ReadWholeFile(const std::string& path);
+// Writes a file so that a crash or a full disk at any moment leaves either the old
+// file or the new one: a temporary file in the same folder, owner-only, flushed to
+// disk (bSync), renamed over the old one, then the folder flushed. Throws
+// CFileException.
+void WriteFileAtomically(const std::string& path, const std::string& bytes, bool bSync = true);

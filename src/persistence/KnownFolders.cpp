@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "persistence/KnownFolders.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/XdgPaths.h"
+
+namespace {
+std::string ProgramFolder()
+{
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buffer, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string FirstDataDir()
+{
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    if (dirs) {
+        const std::string all(dirs);
+        const std::string first = all.substr(0, all.find(':'));
+        if (!first.empty() && first[0] == '/')
+            return first;
+    }
+    return "/usr/local/share";
+}
+}  // namespace
+
+std::string CKnownFolders::DocumentsFolder()
+{
+    const std::string home = HomeDir();
+    // Lines such as XDG_DOCUMENTS_DIR="$HOME/Documents"; only $HOME is expanded.
+    std::ifstream in(XdgConfigHome() + "/user-dirs.dirs");
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/')
+            return value;
+    }
+    return home + "/Documents";
+}
+
+CKnownFolders CKnownFolders::FromEnvironment()
+{
+    CKnownFolders folders;
+    folders.m_strUserAppData = XdgDataHome();
+    folders.m_strCommonAppData = FirstDataDir();
+    folders.m_strDocuments = DocumentsFolder();
+    folders.m_strProgramFolder = ProgramFolder();
+    return folders;
+}
