@@ -2,9 +2,12 @@
 #pragma once
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/ConsoleHost.h"
 #include "app/ConsolePrompts.h"
+#include "app/SingleInstance.h"
+#include "app/Updater.h"
 #include "engine/NetProbeDriver.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
@@ -14,8 +17,9 @@
 #include "settings/AppPrefs.h"
 #include "ui/MainFrame.h"
 
-// The program without a display: settings, the main window's logic with a console
-// host, and the loop, until a signal ends the session.
+// The program without a display: one instance per user, the start-up of the settings
+// and the data file, the main window's logic with a console host, and the loop, until
+// a signal ends the session.
 class CHeadlessApp {
 public:
     struct COptions {
@@ -31,16 +35,26 @@ public:
 
     // Starts up, runs until SIGTERM, SIGINT or SIGHUP, shuts down; the exit code.
     int Run();
-    // Ends the session as a signal does (from the loop thread).
+    // Ends the session as a signal does (from the loop thread): a last save, checks
+    // cancelled.
     void Shutdown();
 
 private:
+    // The installer's choices, the program path and the version bookkeeping, the data
+    // location, the defaults and the data file; false (with the exit code) when the
+    // program must end.
+    bool StartUpSettings(int& nExitCode);
+
+    std::FILE* m_pErr;
     CEventLoop m_loop;
+    CSingleInstance m_instance;
     CSystemClock m_clock;
     CNameResolver m_resolver{m_loop};
     CPinger m_pinger{m_loop};
     CNetProbeDriver m_probes{m_loop, m_resolver, m_pinger};
+    CUpdater m_updater;
     CRegStore m_userRoot;
+    CRegStore m_machineRoot;
     CConsoleHost m_host;
     CConsolePrompts m_prompts;
     std::string m_strCommandLine;

@@ -61,19 +61,26 @@ CSingleInstance::~CSingleInstance()
         close(m_nLockFd);  // releases the lock
 }
 
-CSingleInstance::EResult CSingleInstance::Acquire(unsigned nCommand, int& nError)
+bool CSingleInstance::TryLock(int& nError)
 {
     nError = 0;
     m_nLockFd = open(m_strLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_nLockFd < 0) {
         nError = errno;
-        return EResult::kError;
+        return false;
     }
     if (flock(m_nLockFd, LOCK_EX | LOCK_NB) == 0)
-        return EResult::kFirst;
+        return true;
     nError = errno;
     close(m_nLockFd);
     m_nLockFd = -1;
+    return false;
+}
+
+CSingleInstance::EResult CSingleInstance::Acquire(unsigned nCommand, int& nError)
+{
+    if (TryLock(nError))
+        return EResult::kFirst;
     if (nError != EWOULDBLOCK)
         return EResult::kError;
     // The first instance may still be starting up and not listen yet.

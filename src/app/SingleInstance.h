@@ -24,6 +24,8 @@ public:
     EResult Acquire(unsigned nCommand, int& nError);
     // Whether another process holds the lock (without taking it).
     bool IsOtherRunning() const;
+    // Takes the lock without handing anything over; false when another process has it.
+    bool TryLock(int& nError);
     // The first instance: runs onCommand on the loop for every command handed over.
     bool Listen(CEventLoop& loop, std::function<void(unsigned nCommand)> onCommand);
 

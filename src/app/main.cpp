@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <strings.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
+#include <vector>
 
 #include "Version.h"
+#include "app/AppPaths.h"
+#include "app/Autostart.h"
+#include "app/CommandLine.h"
+#include "app/ConsolePrompts.h"
 #include "app/HeadlessApp.h"
+#include "app/Installation.h"
+#include "app/SingleInstance.h"
+#include "persistence/AppException.h"
+#include "persistence/ExitProgram.h"
+#include "platform/Clock.h"
+#include "platform/RegStore.h"
+#include "platform/XdgPaths.h"
+#include "settings/AppPrefs.h"
 
 namespace {
 void PrintUsage(std::FILE* f)
@@ -14,6 +28,7 @@ void PrintUsage(std::FILE* f)
     std::fprintf(f,
                  "Usage: kestrelon [--headless] [--verbose] [--recover] [/UserDataFolder:FOLDER]\n"
                  "                 [/UserDataFilePath:FILE]\n"
+                 "       kestrelon COMMAND ... (see below)\n"
                  "\n"
                  "Monitors Internet services: checks each monitor on its interval and alerts\n"
                  "after the number of failures in a row that it names.\n"
@@ -27,46 +42,111 @@ void PrintUsage(std::FILE* f)
                  "                            the program's folder\n"
                  "  /UserDataFilePath:FILE    use FILE as the data file (it must exist)\n"
                  "  --help       show this text\n"
-                 "  --version    show the version\n");
+                 "  --version    show the version\n"
+                 "\n");
+    CCommandLine::PrintUsage(f);
 }
-bool IsDataLocationSwitch(const char* arg)
+
+bool IsDataLocationSwitch(const std::string& arg)
 {
     for (const char* name : {"/UserDataFolder:", "/UserDataFilePath:"}) {
-        if (strncasecmp(arg, name, std::strlen(name)) == 0)
+        if (strncasecmp(arg.c_str(), name, std::strlen(name)) == 0)
             return true;
     }
     return false;
+}
+
+// The installer's calls: the whole command line, in any case.
+int RunInstallerAction(bool bUninstall)
+{
+    CAutostart autostart(XdgConfigHome());
+    const auto others = CAutostart::OtherAccountConfigHomes();
+    if (!bUninstall) {
+        CInstallation::Upgrade(autostart, others);
+        return 0;
+    }
+    auto registryFiles = AppPaths::OtherUsersRegistryFiles(others);
+    registryFiles.insert(registryFiles.begin(), AppPaths::UserRegistryFile());
+    CInstallation::Uninstall(autostart, others, registryFiles, AppPaths::MachineRegistryFile());
+    return 0;
+}
+
+// A command that edits the data file: only while no instance runs, which the lock
+// ensures for the length of the edit.
+int RunCommand(const std::vector<std::string>& args, const std::string& strSwitches)
+{
+    CSingleInstance instance(AppPaths::InstanceFolder());
+    int nError = 0;
+    if (!instance.TryLock(nError)) {
+        std::fprintf(stderr,
+                     "kestrelon %s: Kestrelon is running; stop it first (it would overwrite the change when it "
+                     "saves)\n",
+                     args[0].c_str());
+        return CCommandLine::kUsageError;
+    }
+    CSystemClock clock;
+    CRegStore userRoot(AppPaths::UserRegistryFile(), "HKEY_CURRENT_USER");
+    CConsolePrompts prompts(stderr, false);
+    CAppPrefs prefs(userRoot, clock);
+    prefs.m_location.SetKnownFolders(CKnownFolders::FromEnvironment());
+    prefs.m_pPrompts = &prompts;
+    try {
+        prefs.StartUp(strSwitches);
+        prefs.SetDefaults();
+        prefs.Load();
+    } catch (const CExitProgram& exit) {
+        return exit.m_nExitCode;
+    } catch (const CAppException& e) {
+        prompts.ShowMessage(e.GetErrorMessage(), CDataFilePrompts::EIcon::exclamation);
+        return CCommandLine::kFileError;
+    }
+    return CCommandLine::Execute(args, prefs, stdout, stderr);
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string whole;
+    for (const std::string& arg : args)
+        whole += (whole.empty() ? "" : " ") + arg;
+    if (strcasecmp(whole.c_str(), "/upgrade") == 0)
+        return RunInstallerAction(false);
+    if (strcasecmp(whole.c_str(), "/uninstall") == 0)
+        return RunInstallerAction(true);
+
+    // The data location switches may stand anywhere; they are found in the line of them.
+    std::string switches;
+    std::vector<std::string> rest;
+    for (const std::string& arg : args) {
+        if (IsDataLocationSwitch(arg))
+            switches += (switches.empty() ? "" : " ") + arg;
+        else
+            rest.push_back(arg);
+    }
+    if (!rest.empty() && CCommandLine::IsCommand(rest[0]))
+        return RunCommand(rest, switches);
+
     CHeadlessApp::COptions options;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+    options.strCommandLine = whole;
+    for (const std::string& arg : rest) {
+        if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
             return 0;
         }
-        if (std::strcmp(arg, "--version") == 0) {
+        if (arg == "--version") {
             std::printf("%s %s\n", kestrelon::version::kAppName, kestrelon::version::kVersionText);
             return 0;
         }
-        // The switches are looked up in the whole line, the way they were given.
-        if (i > 1)
-            options.strCommandLine += ' ';
-        options.strCommandLine += arg;
-        if (std::strcmp(arg, "--verbose") == 0) {
+        if (arg == "--verbose") {
             options.bVerbose = true;
-        } else if (std::strcmp(arg, "--recover") == 0) {
+        } else if (arg == "--recover") {
             options.bRecover = true;
-        } else if (IsDataLocationSwitch(arg)) {
-            // Read by the settings at start-up.
-        } else if (std::strcmp(arg, "--headless") == 0) {
-            // The only mode so far; the window comes with the desktop build.
+        } else if (arg == "--headless") {
+            // Without a window build, the program always runs headless.
         } else {
-            std::fprintf(stderr, "kestrelon: unknown option '%s'\n\n", arg);
+            std::fprintf(stderr, "kestrelon: unknown option '%s'\n\n", arg.c_str());
             PrintUsage(stderr);
             return 2;
         }

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+// The program's command line against a fresh user's data file.
+class CommandLineTest : public ::testing::Test {
+protected:
+    struct CResult {
+        int nExit;
+        std::string out;
+        std::string err;
+    };
+    CResult Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), KESTRELON_BINARY);
+        CChildProcess program(args, {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.Path() + "/config",
+                                     "XDG_DATA_HOME=" + m_home.Path() + "/data",
+                                     "XDG_RUNTIME_DIR=" + m_home.Path() + "/run", "LC_ALL=C"});
+        const int nExit = program.Wait(10000);
+        return {nExit, program.Out(), program.Err()};
+    }
+    CTempDir m_home;
+};
+
+TEST_F(CommandLineTest, AddListEnableRemove)
+{
+    EXPECT_EQ(Run({"list"}).out, "No monitors.\n");
+    auto added = Run({"add", "mail.example.com", "--port", "25", "--description", "Mail", "--every", "5",
+                      "--alert-after", "3"});
+    ASSERT_EQ(added.nExit, 0) << added.err;
+    EXPECT_EQ(added.out, "");
+    ASSERT_EQ(Run({"add", "127.0.0.1", "--ping", "--rtt-timeout", "200", "--disabled"}).nExit, 0);
+
+    const auto list = Run({"list"});
+    ASSERT_EQ(list.nExit, 0);
+    std::istringstream lines(list.out);
+    std::string header, first, second;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_NE(header.find("Host"), std::string::npos);
+    EXPECT_EQ(first.rfind("  1  mail.example.com", 0), 0u) << first;
+    EXPECT_NE(first.find(" 25 "), std::string::npos);
+    EXPECT_NE(first.find("Mail"), std::string::npos);
+    EXPECT_NE(first.find(" yes "), std::string::npos);
+    EXPECT_EQ(second.rfind("  2  127.0.0.1", 0), 0u) << second;
+    EXPECT_NE(second.find("Ping"), std::string::npos);
+    EXPECT_NE(second.find(" no "), std::string::npos);
+
+    EXPECT_EQ(Run({"enable", "2"}).nExit, 0);
+    EXPECT_NE(Run({"list"}).out.find("Ping"), std::string::npos);
+    EXPECT_EQ(Run({"remove", "1"}).nExit, 0);
+    const auto after = Run({"list"}).out;
+    EXPECT_EQ(after.find("mail.example.com"), std::string::npos);
+    EXPECT_NE(after.find("  1  127.0.0.1"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, BadInputIsRefusedWithTheSheetsMessages)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"add", "http://a", "--port", "80"}, "Invalid host. Please enter a domain name or an IP address."},
+        {{"add", std::string(65, 'a'), "--port", "80"}, "Enter no more than 64 characters."},
+        {{"add", "a", "--port", "70000"}, "Enter an integer between 1 and 65535."},
+        {{"add", "a", "--port", "80", "--every", "0"}, "Enter an integer between 1 and 1440."},
+        {{"add", "a", "--port", "80", "--alert-after", "x"}, "Enter an integer."},
+        {{"add", "a", "--port", "80", "--rtt-timeout", "1001"}, "Enter an integer between 0 and 1000."},
+        {{"add", "a"}, "give either --port PORT or --ping"},
+        {{"add", "a", "--port", "80", "--ping"}, "give either --port PORT or --ping"},
+        {{"add", "a", "--port"}, "--port needs a value"},
+        {{"add", "a", "--ping", "--colour", "red"}, "unknown option '--colour'"},
+        {{"remove", "1"}, "there is no monitor 1 (there are 0)"},
+        {{"enable", "x"}, "there is no monitor x (there are 0)"},
+        {{"monitoring", "maybe"}, "monitoring needs on or off"},
+        {{"connection", "pilot"}, "Please specify a valid Internet address for the pilot server."},
+        {{"connection", "carrier-pigeon"}, "connection needs permanent, dialup or pilot"},
+        {{"list", "extra"}, "list takes no arguments"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Run(c.args);
+        EXPECT_EQ(result.nExit, 2) << c.args[0];
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(Run({"list"}).out, "No monitors.\n");  // nothing was stored
+}
+
+TEST_F(CommandLineTest, MonitoringAndConnectionAreStored)
+{
+    ASSERT_EQ(Run({"connection", "pilot", "127.0.0.1", "--ping"}).nExit, 0);
+    ASSERT_EQ(Run({"monitoring", "on"}).nExit, 0);
+    CChildProcess program({KESTRELON_BINARY, "--headless"},
+                          {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.Path() + "/config",
+                           "XDG_DATA_HOME=" + m_home.Path() + "/data", "XDG_RUNTIME_DIR=" + m_home.Path() + "/run",
+                           "LC_ALL=C"});
+    ASSERT_TRUE(program.WaitForLines(2, 10000));
+    EXPECT_NE(program.Out().find("Started monitoring..."), std::string::npos);
+
+    // While it runs, edits are refused.
+    const auto refused = Run({"monitoring", "off"});
+    EXPECT_EQ(refused.nExit, 2);
+    EXPECT_NE(refused.err.find("Kestrelon is running"), std::string::npos);
+
+    // A second start hands over and ends at once; the first keeps running.
+    const auto second = Run({"--headless"});
+    EXPECT_EQ(second.nExit, 0);
+    EXPECT_EQ(second.out, "");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10000), 0);
+}
+
+TEST_F(CommandLineTest, MissingOverrideFileStopsStartUpWithError2)
+{
+    const auto result = Run({"--headless", "/UserDataFilePath:" + m_home.Path() + "/none.dat"});
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_NE(result.err.find("Error #2: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("/UserDataFilePath:"), std::string::npos) << result.err;
+}
+
+TEST_F(CommandLineTest, UninstallRemovesThePerUserSettings)
+{
+    ASSERT_EQ(Run({"add", "a.test", "--port", "80"}).nExit, 0);
+    const std::string registry = m_home.Path() + "/config/Olvar Zavodivov/Kestrelon/registry.reg";
+    std::ifstream before(registry);
+    std::stringstream text;
+    text << before.rdbuf();
+    ASSERT_NE(text.str().find("[HKEY_CURRENT_USER\\Software\\Olvar Zavodivov\\Kestrelon\\CurrentVersion]"),
+              std::string::npos);
+    EXPECT_EQ(Run({"/UNINSTALL"}).nExit, 0);
+    std::ifstream after(registry);
+    std::stringstream rest;
+    rest << after.rdbuf();
+    EXPECT_EQ(rest.str().find("Kestrelon"), std::string::npos) << rest.str();
+}
+}  // namespace
