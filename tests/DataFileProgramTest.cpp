@@ -22,14 +22,16 @@ protected:
     DataFileProgramTest()
     {
         CreateFolders(DataFolder());
-        // This version ran before: nothing to migrate.
+        // This version ran before, from here: nothing to migrate, nothing to record.
         CRegStore store(m_home.Path() + "/config/Olvar Zavodivov/Kestrelon/registry.reg", "HKEY_CURRENT_USER");
         CRegistry(store).WriteInt("CurrentVersion", "Version", kestrelon::version::kAppVersion);
+        CRegistry(store).WriteString("CurrentVersion", "Path", std::filesystem::canonical(KESTRELON_BINARY).string());
     }
     std::vector<std::string> Env() const
     {
+        // The instance lock lives outside the files compared.
         return {"XDG_CONFIG_HOME=" + m_home.Path() + "/config", "XDG_DATA_HOME=" + m_home.Path() + "/data",
-                "HOME=" + m_home.Path(), "LC_ALL=C"};
+                "XDG_RUNTIME_DIR=" + m_runtime.Path(), "HOME=" + m_home.Path(), "LC_ALL=C"};
     }
     std::string DataFolder() const { return m_home.Path() + "/data/Olvar Zavodivov/Kestrelon/"; }
     std::string DataPath() const { return DataFolder() + "Kestrelon.dat"; }
@@ -56,6 +58,7 @@ protected:
     }
 
     CTempDir m_home;
+    CTempDir m_runtime;
 };
 
 TEST_F(DataFileProgramTest, AnotherWritersFileIsLoadedAndSavedBackAsVersion2WithEveryValue)
