@@ -63,6 +63,13 @@ public:
         return true;
     }
     void Signal(int nSignal) { kill(m_pid, nSignal); }
+    pid_t Pid() const { return m_pid; }
+    // Takes whatever output is there now, without waiting.
+    void ReadMore()
+    {
+        while (ReadSome(m_nOut, m_strOut, 0)) {
+        }
+    }
     // The exit code, or -1 when the process did not end in time or was killed.
     int Wait(int nTimeoutMs)
     {
