@@ -14,7 +14,8 @@
 #include <string>
 
 #include "persistence/Archive.h"
-#include "persistence/FileOps.h"
+#include "persistence/DataFileIo.h"
+#include "platform/FileOps.h"
 #include "platform/Clock.h"
 #include "platform/RegStore.h"
 #include "settings/AppPrefs.h"

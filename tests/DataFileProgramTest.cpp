@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "Version.h"
-#include "persistence/FileOps.h"
+#include "platform/FileOps.h"
 #include "persistence/VersionBackup.h"
 #include "platform/RegStore.h"
 #include "settings/Registry.h"

@@ -6,7 +6,7 @@
 
 #include "persistence/Archive.h"
 #include "persistence/ExitProgram.h"
-#include "persistence/FileOps.h"
+#include "platform/FileOps.h"
 #include "persistence/VersionBackup.h"
 #include "platform/MessageFormat.h"
 #include "platform/RegStore.h"

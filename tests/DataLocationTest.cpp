@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "persistence/FileOps.h"
+#include "platform/FileOps.h"
 #include "persistence/SystemErrorException.h"
 #include "persistence/VersionBackup.h"
 #include "platform/RegStore.h"

@@ -13,7 +13,7 @@
 #include "persistence/Archive.h"
 #include "persistence/CodePage.h"
 #include "persistence/FileException.h"
-#include "persistence/FileOps.h"
+#include "platform/FileOps.h"
 #include "platform/Clock.h"
 #include "resources/StringTable.h"
 

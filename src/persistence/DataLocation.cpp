@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "Version.h"
-#include "persistence/FileOps.h"
+#include "platform/FileOps.h"
 #include "persistence/SystemErrorException.h"
 #include "settings/Registry.h"
 

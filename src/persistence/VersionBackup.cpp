@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "persistence/VersionBackup.h"
 
-#include "persistence/FileOps.h"
+#include "platform/FileOps.h"
 #include "platform/MessageFormat.h"
 
 std::string VersionBackupPath(const std::string& strFile, std::uint32_t dwVersion)

@@ -1,63 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/RegStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
+#include "platform/FileOps.h"
+
 namespace {
 
 constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidParameter = 87;
-
-// errno to the system error code a caller of the registry would see. ENOENT is
-// "file not found" for the file itself and "path not found" for its folders.
-int SystemCode(int err, bool forFolder)
-{
-    switch (err) {
-    case 0:
-        return 0;
-    case ENOENT:
-        return forFolder ? kPathNotFound : kFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-        return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-        return 4;  // too many open files
-    case ENOMEM:
-        return 8;  // not enough memory
-    case EBUSY:
-    case ETXTBSY:
-        return 32;  // sharing violation
-    case EINVAL:
-        return kInvalidParameter;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return 112;  // disk full
-    case EEXIST:
-        return 183;  // already exists
-    case ENAMETOOLONG:
-        return 206;  // file name too long
-    case EIO:
-        return 1117;  // I/O device error
-    default:
-        return 31;  // general failure
-    }
-}
 
 char LowerAscii(char c)
 {
@@ -315,43 +270,6 @@ std::vector<std::pair<std::string, CRegValue>>::iterator FindValue(
     return it;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Like mkdir -p, owner-only for the folders it creates.
-int CreateFolders(const std::string& folder)
-{
-    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != '/')
-            continue;
-        const std::string part = folder.substr(0, pos);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return SystemCode(errno, true);
-    }
-    return 0;
-}
-
-bool WriteAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-
 // The key of the given names, created with its parents when missing. A new name keeps
 // the spelling of its existing parent.
 template <typename Keys, typename Key>
@@ -400,29 +318,13 @@ CRegStore::CRegStore(std::string path, std::string rootName)
 int CRegStore::Read(CKeys& keys) const
 {
     keys.clear();
-    const int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // No file (or no folder for it yet) is an empty store.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return 0;
-        return SystemCode(errno, false);
-    }
     std::string content;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int code = SystemCode(errno, false);
-            close(fd);
-            return code;
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
+    if (const int err = ReadFileBytes(m_strPath, content); err != 0) {
+        // No file (or no folder for it yet) is an empty store.
+        if (err == ENOENT || err == ENOTDIR)
+            return 0;
+        return SystemErrorFromErrno(err, m_strPath);
     }
-    close(fd);
 
     std::vector<std::string_view> lines;
     {
@@ -516,34 +418,10 @@ int CRegStore::Write(const CKeys& keys) const
         content += '\n';
     }
 
-    const std::string folder = FolderOf(m_strPath);
-    if (const int code = CreateFolders(folder); code != 0)
+    if (const int code = CreateFolders(FolderOf(m_strPath)); code != 0)
         return code;
-
-    // A temporary file in the same folder, renamed over the old one: a crash or a
-    // full disk leaves either the old file or the new one, never half of one.
-    std::string tempPath = m_strPath + ".XXXXXX";
-    const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
-    if (fd < 0)
-        return SystemCode(errno, true);
-    int err = 0;
-    if (fchmod(fd, 0600) != 0 || !WriteAll(fd, content) || fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && rename(tempPath.c_str(), m_strPath.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        unlink(tempPath.c_str());
-        return SystemCode(err, false);
-    }
-    // Make the rename itself durable.
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return 0;
+    const int err = ReplaceFile(m_strPath, content);
+    return SystemErrorFromErrno(err, m_strPath);
 }
 
 bool CRegStore::KeyExists(const std::string& key) const

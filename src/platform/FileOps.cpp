@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "persistence/FileOps.h"
+#include "platform/FileOps.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "persistence/FileException.h"
 
 namespace {
 constexpr int kFileNotFound = 2;
@@ -224,15 +223,15 @@ int CopyFile(const std::string& from, const std::string& to, bool bReplace)
     return err == 0 ? 0 : SystemErrorFromErrno(err, to);
 }
 
-std::string ReadWholeFile(const std::string& path)
+int ReadFileBytes(const std::string& path, std::string& bytes)
 {
+    bytes.clear();
     CFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
-        throw CFileException::FromSystemError(SystemErrorFromErrno(errno, path), path);
+        return errno;
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0)
-        throw CFileException::FromSystemError(SystemErrorFromErrno(errno, path), path);
-    std::string bytes;
+        return errno;
     bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     for (;;) {
@@ -242,23 +241,16 @@ std::string ReadWholeFile(const std::string& path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw CFileException(CFileException::genericException, SystemErrorFromErrno(errno, path), path);
+            return errno;
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
-    return bytes;
+    return 0;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes, bool bSync)
+int ReplaceFile(const std::string& path, const std::string& bytes, bool bSync)
 {
-    const int err = WriteBeside(path, true, bSync, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
-    if (err == 0)
-        return;
-    const int code = SystemErrorFromErrno(err, path);
-    // A failed write is a full disk to the user, whatever the device said.
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO)
-        throw CFileException(CFileException::diskFull, code, path);
-    throw CFileException::FromSystemError(code, path);
+    return WriteBeside(path, true, bSync, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// File helpers of the data file and its backups. Failures are system error codes
-// (0 is success), which callers show as "Error #%1: %2"; the data file's own reading
-// and writing throw CFileException.
+// File helpers of the data file, its backups and the settings files. Failures are
+// system error codes (0 is success), which callers show as "Error #%1: %2", except
+// where a function says errno.
 
 // errno to a system error code. ENOENT is "file not found" when the folder of path
 // exists and "path not found" when it does not.
@@ -32,10 +32,9 @@ int MoveFile(const std::string& from, const std::string& to, bool bReplace);
 // is owner-only, since data files hold a password, and never seen half-written.
 int CopyFile(const std::string& from, const std::string& to, bool bReplace);
 
-// The whole file; throws CFileException.
-std::string ReadWholeFile(const std::string& path);
+// Reads the whole file; 0 or an errno value.
+int ReadFileBytes(const std::string& path, std::string& bytes);
 // Writes a file so that a crash or a full disk at any moment leaves either the old
 // file or the new one: a temporary file in the same folder, owner-only, flushed to
-// disk (bSync), renamed over the old one, then the folder flushed. Throws
-// CFileException.
-void WriteFileAtomically(const std::string& path, const std::string& bytes, bool bSync = true);
+// disk (bSync), renamed over the old one, then the folder flushed. 0 or an errno value.
+int ReplaceFile(const std::string& path, const std::string& bytes, bool bSync = true);
