@@ -24,12 +24,13 @@
 // A TCP listener on a loopback address; port 0 picks a free port.
 class CListener {
 public:
-    explicit CListener(const char* address = "127.0.0.1", int nBacklog = 16)
+    explicit CListener(const char* address = "127.0.0.1", int nBacklog = 16, std::uint16_t nPort = 0)
     {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = inet_addr(address);
+        a.sin_port = htons(nPort);
         const int on = 1;
         setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_fd, nBacklog) != 0)
