@@ -2,12 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <fstream>
 #include <sstream>
 
 #include "app/Autostart.h"
 #include "app/SingleInstance.h"
+#include "app/Updater.h"
 #include "platform/EventLoop.h"
 #include "platform/LoopTimer.h"
 #include "support/TempDir.h"
@@ -104,5 +109,28 @@ TEST(AutostartTest, RemovalReachesOtherAccountsEvenWithoutAnEntryOfOurOwn)
     EXPECT_EQ(mine.RemoveForAllUsers(homes), 0);
     for (const std::string& home : homes)
         EXPECT_FALSE(CAutostart(home).IsOn());
+}
+}  // namespace
+
+namespace {
+TEST(UpdaterTest, StartsTheUpdaterWithItsSwitchesOrReportsItMissing)
+{
+    CTempDir dir;
+    CEventLoop loop;
+    CUpdater updater(loop, dir.Path());
+    EXPECT_EQ(updater.Run(CUpdater::EKind::kPeriodic), ENOENT);
+
+    const std::string marks = dir.Path() + "/marks";
+    std::ofstream(updater.UpdaterPath()) << "#!/bin/sh\necho \"$@\" >> '" << marks << "'\n";
+    chmod(updater.UpdaterPath().c_str(), 0755);
+    ASSERT_EQ(updater.Run(CUpdater::EKind::kCheckNow), 0);
+    ASSERT_EQ(updater.Run(CUpdater::EKind::kConfigure, 77), 0);
+    std::string text;
+    for (int i = 0; i < 100 && std::count(text.begin(), text.end(), '\n') < 2; ++i) {
+        usleep(20000);
+        text = ReadFile(marks);
+    }
+    EXPECT_NE(text.find("/checknow\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("/configure 77\n"), std::string::npos) << text;
 }
 }  // namespace
