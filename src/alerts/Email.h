@@ -4,7 +4,9 @@
 #include <string>
 
 class CArchive;
+class CServer;
 class CSMTP;
+class CSmtpContext;
 
 enum : std::uint32_t {
     EMAIL_AUTH = 0x00000200,  // the server requires authentication
@@ -22,6 +24,13 @@ public:
     // The default subject and body (string table texts 2051 and 2052).
     void SetDefaultTexts();
     void Serialize(CArchive& ar);
+
+    // Hands the message for monitor m to a new mail dialogue: sender, recipients,
+    // subject and body expanded for m, the server, login and password as they are.
+    // The outcome is reported when the dialogue ends. Always true.
+    bool Send(CSmtpContext& context, const CServer& m);
+    // The message for m as the preview shows it, expanded as Send would send it.
+    std::string GetPreviewText(const CServer& m) const;
 
     CSMTP* m_pSmtp = nullptr;  // the dialogue started last; not stored
     std::string m_strName;     // not used; stored

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <string>
+
 #include "alerts/AlertAction.h"
 
 class CAlertServices;
@@ -8,7 +10,10 @@ class CServer;
 // The sound alert action: plays its file once or in a loop.
 class CSoundEvent : public CAlertAction {
 public:
-    // Plays m_strFile for the alert-settings monitor context; 0 when the player took
-    // it, else an error code.
+    // Plays m_strFile, its field codes expanded for the alert-settings monitor context;
+    // 0 when the player took it, else a system error code.
     int Play(CAlertServices& services, const CServer& context) const;
+    // The Test button: plays whatever the flags say; on a refusal fills strError with
+    // "Error #%1: %2." and returns false.
+    bool Test(CAlertServices& services, const CServer& context, std::string& strError) const;
 };

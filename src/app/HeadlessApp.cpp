@@ -30,6 +30,7 @@ CHeadlessApp::CHeadlessApp(const COptions& options, std::FILE* pOut, std::FILE* 
     };
     m_prefs.m_dlgStatus.m_pHost = &m_host;
     m_prefs.m_pProbeDriver = &m_probes;
+    m_prefs.m_pAlertServices = &m_alerts;
 }
 
 CHeadlessApp::~CHeadlessApp()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "alerts/DesktopAlertServices.h"
 #include "app/ConsoleHost.h"
 #include "app/ConsolePrompts.h"
 #include "app/SingleInstance.h"
@@ -59,5 +60,6 @@ private:
     CConsolePrompts m_prompts;
     std::string m_strCommandLine;
     CAppPrefs m_prefs;
+    CDesktopAlertServices m_alerts{m_prefs, m_loop, m_resolver};
     std::unique_ptr<CMainFrame> m_pFrame;
 };

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "engine/ZAsyncSocket.h"
+#include "platform/LoopTimer.h"
+#include "platform/TcpSocket.h"
+
+class CSmtpContext;
+
+// One e-mail: the whole dialogue is queued before connecting, then played against the
+// server's replies. Plain HELO, or EHLO with AUTH LOGIN. Deletes itself when the
+// dialogue ends or fails; the outcome goes to the notification sink: an error (kind
+// 1), or the end after QUIT was answered (kind 0, with the refusal that failed it, if
+// any, as the error reply). Several may run at once.
+class CSMTP final : public CZAsyncSocket {
+public:
+    // Starts sending; the dialogue stores itself in *ppSlot and clears it when it goes.
+    // server: "host" (port 25) or "host:port". False when it failed at once (already
+    // reported).
+    static bool SendMail(CSmtpContext& context, CSMTP** ppSlot, const std::string& server, const std::string& from,
+                         const std::string& to, const std::string& subject, const std::string& body, bool bAuthenticate,
+                         const std::string& user, const std::string& password);
+
+    ~CSMTP() override;
+
+    void Close() override;
+    void Notify(std::int32_t nKind, std::int64_t nValue, const std::string* pText) override;
+    std::string GetErrorReply() const override { return m_strErrorReply; }
+
+    // Base64 as the login sends it: standard alphabet, "=" padding, and CR LF after every
+    // 76 characters when the input has 57 bytes or more.
+    static std::string EncodeBase64(std::string_view bytes);
+
+    std::int32_t m_nPort = 25;
+    std::int32_t m_bGreeted = 0;
+    std::string m_strReply;  // the last reply
+    std::string m_strErrorReply;
+
+private:
+    struct CEntry {
+        bool bCommand;  // a command waits for its reply; data lines go out back to back
+        std::string strText;
+    };
+
+    CSMTP(CSmtpContext& context, CSMTP** ppSlot);
+
+    void QueueDialogue(const std::string& from, const std::string& to, const std::string& subject,
+                       const std::string& body, bool bAuthenticate, const std::string& user,
+                       const std::string& password);
+    void QueueLine(bool bCommand, std::string text);
+
+    // Each of these may end the dialogue, and with it this object; those that return a
+    // boolean say whether it still lives (Start: whether it did not fail at once).
+    bool Start(const std::string& host);
+    void OnResolved(int nError, const std::string& address);
+    void OnConnect(int nError);
+    void OnReceive();
+    bool OnReply(const std::string& reply);
+    bool SendHead();
+    bool Write(const std::string& text);
+    bool Flush();
+    void Finish();
+
+    // Takes one complete reply (up to its last line, "ddd " or "ddd" and the line
+    // end) off the received bytes; false while it is incomplete.
+    bool TakeReply(std::string& reply);
+    bool CheckReply();
+    void WaitForReply(unsigned nMs);
+
+    CSmtpContext& m_context;
+    CSMTP** m_ppSlot;
+    CTcpSocket m_socket;
+    CLoopTimer m_timeout;  // for the connection and for each reply
+    CLoopTimer m_retry;    // for output the socket did not take at once
+    std::uint64_t m_nLookup = 0;
+    std::deque<CEntry> m_queue;
+    std::string m_strIncoming;  // received, not yet a whole reply
+    std::string m_strOutgoing;  // to be sent
+};

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ShellOpener.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <uv.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/EventLoop.h"
+
+namespace {
+// Results of an open, as the shell numbers them; above 32 is success.
+enum : int {
+    kOutOfMemory = 8,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kAccessDenied = 5,
+    kBadFormat = 11,
+    kNoAssociation = 31,
+    kOtherFailure = 1,
+    kStarted = 33,
+};
+
+struct CChild {
+    uv_process_t handle;
+    std::unordered_set<void*>* pChildren;
+};
+
+void FreeChild(uv_handle_t* pHandle)
+{
+    delete static_cast<CChild*>(pHandle->data);
+}
+
+int ShellResultFromErrno(int nErrno)
+{
+    switch (nErrno) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kPathNotFound;
+    case EACCES:
+    case EPERM: return kAccessDenied;
+    case ENOEXEC: return kBadFormat;
+    case ENOMEM: return kOutOfMemory;
+    default: return kOtherFailure;
+    }
+}
+
+// "scheme:" of a URI: a letter, then letters, digits, "+", "-" or "."; at least two
+// characters, so no single letter is taken for one.
+bool HasUriScheme(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string FindInPath(const std::string& name)
+{
+    const char* pPath = std::getenv("PATH");
+    if (!pPath)
+        return {};
+    std::string_view dirs(pPath);
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        if (dir.empty())
+            continue;
+        std::string candidate = dir + "/" + name;
+        if (IsExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// A bare program name is looked up in PATH, as a shell would find it.
+std::string FindProgram(const std::string& name)
+{
+    return name.empty() || name.find('/') != std::string::npos ? std::string() : FindInPath(name);
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char* pCwd = getcwd(nullptr, 0);
+    std::string out = pCwd ? std::string(pCwd) + "/" + path : path;
+    std::free(pCwd);
+    return out;
+}
+
+// A target that is neither there nor a URI: a file in an existing folder is not found,
+// else its path is not.
+int MissingTargetResult(const std::string& target)
+{
+    struct stat st {};
+    if (!target.empty() && stat(target.c_str(), &st) != 0 && errno != ENOENT)
+        return ShellResultFromErrno(errno);
+    const std::string path = AbsolutePath(target);
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
+}
+}  // namespace
+
+CShellOpener::~CShellOpener()
+{
+    for (void* p : m_children) {
+        auto* pChild = static_cast<CChild*>(p);
+        pChild->pChildren = nullptr;
+        uv_close(reinterpret_cast<uv_handle_t*>(&pChild->handle), &FreeChild);
+    }
+}
+
+int CShellOpener::Open(const std::string& target)
+{
+    int nResult;
+    struct stat st {};
+    if (!target.empty() && stat(target.c_str(), &st) == 0) {
+        const std::string path = AbsolutePath(target);
+        nResult = IsExecutableFile(path) ? Spawn(path) : Launch(path);
+    } else if (HasUriScheme(target)) {
+        nResult = Launch(target);
+    } else if (const std::string found = FindProgram(target); !found.empty()) {
+        nResult = Spawn(found);
+    } else {
+        nResult = MissingTargetResult(target);
+    }
+    return SystemErrorFromShellResult(nResult);
+}
+
+int CShellOpener::SystemErrorFromShellResult(int nResult)
+{
+    if (nResult > 32)
+        return 0;
+    switch (nResult) {
+    case 0:
+    case 8: return 14;  // not enough memory
+    case 2:
+    case 3:
+    case 11: return nResult;  // file or path not found, bad format
+    case 5: return 5;         // access denied
+    case 26:
+    case 32: return 32;  // sharing violation
+    case 27:
+    case 31: return 1155;  // no application associated
+    case 28: return 258;   // wait time-out
+    case 29:
+    case 30: return 1156;  // the application failed to take the request
+    default: return 1;     // incorrect function
+    }
+}
+
+int CShellOpener::Spawn(const std::string& path)
+{
+    auto* pChild = new CChild{};
+    pChild->handle.data = pChild;
+    pChild->pChildren = &m_children;
+
+    char* args[] = {const_cast<char*>(path.c_str()), nullptr};
+    uv_stdio_container_t stdio[3];
+    for (auto& s : stdio)
+        s.flags = UV_IGNORE;
+    uv_process_options_t options{};
+    options.file = path.c_str();
+    options.args = args;
+    options.stdio = stdio;
+    options.stdio_count = 3;
+    // In a session of its own, so it outlives the program and its terminal.
+    options.flags = UV_PROCESS_DETACHED;
+    options.exit_cb = [](uv_process_t* pHandle, std::int64_t, int) {
+        // Reaped by the loop; the handle goes with it.
+        auto* pEnded = static_cast<CChild*>(pHandle->data);
+        if (pEnded->pChildren)
+            pEnded->pChildren->erase(pEnded);
+        uv_close(reinterpret_cast<uv_handle_t*>(pHandle), &FreeChild);
+    };
+    const int nError = uv_spawn(m_loop.Native(), &pChild->handle, &options);
+    if (nError != 0) {
+        uv_close(reinterpret_cast<uv_handle_t*>(&pChild->handle), &FreeChild);
+        return ShellResultFromErrno(-nError);
+    }
+    // A program that runs on does not keep the loop going.
+    uv_unref(reinterpret_cast<uv_handle_t*>(&pChild->handle));
+    m_children.insert(pChild);
+    return kStarted;
+}
+
+int CShellOpener::Launch(const std::string& uriOrPath)
+{
+    std::string uri = uriOrPath;
+    if (!uriOrPath.empty() && uriOrPath[0] == '/') {
+        GError* pError = nullptr;
+        gchar* pUri = g_filename_to_uri(uriOrPath.c_str(), nullptr, &pError);
+        if (!pUri) {
+            g_clear_error(&pError);
+            return kPathNotFound;
+        }
+        uri = pUri;
+        g_free(pUri);
+    }
+    GError* pError = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &pError))
+        return kStarted;
+    int nResult = kOtherFailure;
+    if (pError && pError->domain == G_IO_ERROR) {
+        switch (pError->code) {
+        case G_IO_ERROR_NOT_SUPPORTED: nResult = kNoAssociation; break;
+        case G_IO_ERROR_NOT_FOUND: nResult = kFileNotFound; break;
+        case G_IO_ERROR_PERMISSION_DENIED: nResult = kAccessDenied; break;
+        case G_IO_ERROR_NOT_DIRECTORY:
+        case G_IO_ERROR_INVALID_FILENAME: nResult = kPathNotFound; break;
+        default: break;
+        }
+    } else if (pError && pError->domain == G_SPAWN_ERROR) {
+        // The handler itself could not be started.
+        switch (pError->code) {
+        case G_SPAWN_ERROR_NOENT: nResult = kFileNotFound; break;
+        case G_SPAWN_ERROR_ACCES:
+        case G_SPAWN_ERROR_PERM: nResult = kAccessDenied; break;
+        case G_SPAWN_ERROR_NOEXEC: nResult = kBadFormat; break;
+        case G_SPAWN_ERROR_NOMEM: nResult = kOutOfMemory; break;
+        default: break;
+        }
+    }
+    g_clear_error(&pError);
+    return nResult;
+}
