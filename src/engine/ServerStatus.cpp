@@ -46,8 +46,8 @@ void CServerStatus::OnResult(int nCode)
         m.m_nFailCount = 0;
         m.m_bOk = 1;
         m.m_bAlertRaised = 0;
-        if (m_prefs.m_pListView)
-            m_prefs.m_pListView->UpdateMonitorRow(&m);
+        // The row is refreshed by ProcessResult right below, under the same condition
+        // (the list exists); refreshing it here as well would only do it twice.
     } else {
         ++m.m_nFailCount;
         ++m.m_nRunFailures;
