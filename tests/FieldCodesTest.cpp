@@ -10,38 +10,13 @@
 #include "alerts/ExecutionFilter.h"
 #include "engine/Server.h"
 #include "resources/StringTable.h"
+#include "support/TimeZone.h"
 
 namespace {
 // 2024-03-01 14:05:09 in a zone 5 h 30 min ahead of UTC (08:35:09 UTC).
 constexpr std::time_t kAfternoon = 1709282109;
 // 2024-02-29 20:00:00 UTC: already 1 March in that zone.
 constexpr std::time_t kAcrossMidnight = 1709236800;
-
-// Puts the process in a fixed time zone for one test.
-class CZone {
-public:
-    explicit CZone(const char* pszZone)
-    {
-        if (const char* pOld = std::getenv("TZ")) {
-            m_bHadOld = true;
-            m_strOld = pOld;
-        }
-        setenv("TZ", pszZone, 1);
-        tzset();
-    }
-    ~CZone()
-    {
-        if (m_bHadOld)
-            setenv("TZ", m_strOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_bHadOld = false;
-    std::string m_strOld;
-};
 
 std::string HostName()
 {

@@ -185,7 +185,9 @@ void CArchive::ReadRaw(void* p, std::size_t n)
     m_nPos += n;
 }
 
-std::uint64_t CArchive::ReadCount()
+// Counts and lengths escape to wider forms: after an all-ones 16-bit value comes a
+// 32-bit one, and after an all-ones 32-bit value a 64-bit one.
+std::uint64_t CArchive::ReadEscaped16()
 {
     const std::uint16_t n16 = Read16();
     if (n16 != 0xFFFF)
@@ -197,20 +199,16 @@ std::uint64_t CArchive::ReadCount()
     return low | (static_cast<std::uint64_t>(Read32()) << 32);
 }
 
-// The length after the Unicode marker: a byte, then 16-, 32- and 64-bit escapes.
+std::uint64_t CArchive::ReadCount()
+{
+    return ReadEscaped16();
+}
+
+// The length after the Unicode marker: a byte, then the 16-, 32- and 64-bit escapes.
 std::uint64_t CArchive::ReadStringLength()
 {
     const std::uint8_t n8 = Read8();
-    if (n8 != 0xFF)
-        return n8;
-    const std::uint16_t n16 = Read16();
-    if (n16 != 0xFFFF)
-        return n16;
-    const std::uint32_t n32 = Read32();
-    if (n32 != 0xFFFFFFFF)
-        return n32;
-    const std::uint64_t low = Read32();
-    return low | (static_cast<std::uint64_t>(Read32()) << 32);
+    return n8 != 0xFF ? n8 : ReadEscaped16();
 }
 
 std::string CArchive::ReadString()

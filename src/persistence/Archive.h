@@ -91,6 +91,7 @@ private:
     // Throws end of file unless n items of nSize bytes are left.
     void Need(std::uint64_t n, std::uint64_t nSize = 1) const;
     std::uint64_t ReadStringLength();
+    std::uint64_t ReadEscaped16();
     void SkipString();
 
     // Object references. Storing: the tag of a new object of the class (a new class

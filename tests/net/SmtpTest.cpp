@@ -13,6 +13,7 @@
 #include "net/MailFixture.h"
 #include "net/RealSmtpServer.h"
 #include "net/ScriptedSmtpServer.h"
+#include "support/TimeZone.h"
 
 using ::testing::AllOf;
 using ::testing::ElementsAre;
@@ -40,32 +41,6 @@ std::vector<std::string> Verbs(const std::vector<std::string>& commands)
     }
     return verbs;
 }
-
-// Puts the process in a time zone for the life of the object.
-class CZone {
-public:
-    explicit CZone(const char* pszZone)
-    {
-        const char* pOld = std::getenv("TZ");
-        m_bHadOld = pOld != nullptr;
-        if (pOld)
-            m_strOld = pOld;
-        setenv("TZ", pszZone, 1);
-        tzset();
-    }
-    ~CZone()
-    {
-        if (m_bHadOld)
-            setenv("TZ", m_strOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_bHadOld;
-    std::string m_strOld;
-};
 
 class SmtpTest : public MailFixture {};
 
