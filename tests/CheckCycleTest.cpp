@@ -264,3 +264,34 @@ TEST_F(CheckCycleTest, NoNetworkLayerFailsTheCheck)
     EXPECT_EQ(s.m_nChecks, 1);
 }
 }  // namespace
+
+namespace {
+class AllOkTest : public MonitorFixture {};
+
+// All-OK is worked out again only when some monitor's OK state changes; results that
+// leave it as it was must not hide a monitor that is still failing.
+TEST_F(AllOkTest, FollowsEveryMonitorThroughResultsResetsAndRemoval)
+{
+    CServer& a = AddMonitor("a.test", "80", 2);
+    CServer& b = AddMonitor("b.test", "80", 2);
+    CreateFrame();
+    CheckWith(a, 10061);
+    EXPECT_EQ(m_prefs.m_bAllOk, 0);
+    CheckWith(b, 0);
+    CheckWith(b, 0);
+    EXPECT_EQ(m_prefs.m_bAllOk, 0);
+    CheckWith(a, 10061);
+    EXPECT_EQ(m_prefs.m_bAllOk, 0);
+    a.Reset(m_prefs, true);
+    EXPECT_EQ(m_prefs.m_bAllOk, 1);
+    CheckWith(b, 10061);
+    EXPECT_EQ(m_prefs.m_bAllOk, 0);
+    m_prefs.m_listServers.Detach(&b).reset();
+    m_prefs.UpdateAlertState();
+    EXPECT_EQ(m_prefs.m_bAllOk, 1);
+    CServer* pNew = m_prefs.m_listServers.AddTail(std::make_unique<CServer>());
+    pNew->m_bOk = 0;  // as a monitor loaded in a failing state would be
+    m_prefs.UpdateAlertState();
+    EXPECT_EQ(m_prefs.m_bAllOk, 0);
+}
+}  // namespace

@@ -95,6 +95,8 @@ void CServer::Reset(CAppPrefs& prefs, bool bLog)
     }
     m_nLastError = 0;
     m_nFailCount = 0;
+    if (!m_bOk)
+        prefs.OnMonitorOkChanged();
     m_bOk = 1;
     m_bAlertRaised = 0;
     if (prefs.m_pListView)

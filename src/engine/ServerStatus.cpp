@@ -39,6 +39,8 @@ void CServerStatus::OnResult(int nCode)
     const bool bWasInAlert = m.m_bOk == 0 && m.m_nFailCount >= m.m_nAlertAfter;
     m.m_bPrevOk = m.m_bOk;
     m.m_bOk = nCode == 0 ? 1 : 0;
+    if (m.m_bOk != m.m_bPrevOk)
+        m_prefs.OnMonitorOkChanged();
     m.m_bAlertEnded = (nCode == 0 && bWasInAlert) ? 1 : 0;
 
     if (nCode == 0) {

@@ -179,12 +179,15 @@ void CAppPrefs::ProcessResult(CServer* pServer)
 
 void CAppPrefs::UpdateAlertState()
 {
-    m_bAllOk = 1;
-    for (const auto& p : m_listServers) {
-        if (p && !p->m_bOk) {
-            m_bAllOk = 0;
-            break;
+    if (m_nAllOkListVersion != m_listServers.Version()) {
+        m_bAllOk = 1;
+        for (const auto& p : m_listServers) {
+            if (p && !p->m_bOk) {
+                m_bAllOk = 0;
+                break;
+            }
         }
+        m_nAllOkListVersion = m_listServers.Version();
     }
     if (m_pMainFrame)
         m_pMainFrame->UpdateStateIcon();

@@ -73,6 +73,8 @@ public:
     // Recomputes m_bAllOk; when all is OK ends the alert sound, the alert message and
     // the alert tip.
     void UpdateAlertState();
+    // A monitor's m_bOk changed: the next UpdateAlertState looks at every monitor again.
+    void OnMonitorOkChanged() { m_nAllOkListVersion = kNoVersion; }
     void ShowAlertMessage(const std::string& text);
     void LogEvent(int nLevel, const std::string& strText);
 
@@ -137,6 +139,12 @@ public:
     CDataFilePrompts* m_pPrompts = nullptr;
 
 private:
+    static constexpr std::uint64_t kNoVersion = ~std::uint64_t{0};
+    // The list version for which m_bAllOk was last worked out by looking at every
+    // monitor; a result that leaves m_bOk as it was needs no new look (with a thousand
+    // monitors that look would otherwise follow every single result).
+    std::uint64_t m_nAllOkListVersion = kNoVersion;
+
     // Loads one file into the settings; throws what the archive or the file raise.
     void LoadFrom(const std::string& strPath);
     // Copies the backup of this version over a missing data file; false when there

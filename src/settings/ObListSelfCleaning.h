@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -21,6 +22,7 @@ public:
     {
         T* raw = p.get();
         m_list.push_back(std::move(p));
+        ++m_nVersion;
         return raw;
     }
     // Deletes every element, then the nodes.
@@ -29,6 +31,7 @@ public:
         for (auto& p : m_list)
             p.reset();
         m_list.clear();
+        ++m_nVersion;
     }
     // Takes p out of the list without deleting it; null when it is not there.
     std::unique_ptr<T> Detach(const T* p)
@@ -37,6 +40,7 @@ public:
             if (it->get() == p) {
                 std::unique_ptr<T> out = std::move(*it);
                 m_list.erase(it);
+                ++m_nVersion;
                 return out;
             }
         }
@@ -45,6 +49,9 @@ public:
     // The first element, or null when the list is empty.
     T* GetHead() const { return m_list.empty() ? nullptr : m_list.front().get(); }
     std::size_t GetCount() const { return m_list.size(); }
+    // Changes whenever elements are added, taken out or deleted, so that what was
+    // worked out from the elements can tell it is still current.
+    std::uint64_t Version() const { return m_nVersion; }
     bool IsEmpty() const { return m_list.empty(); }
 
     typename List::iterator begin() { return m_list.begin(); }
@@ -54,4 +61,5 @@ public:
 
 private:
     List m_list;
+    std::uint64_t m_nVersion = 0;
 };
