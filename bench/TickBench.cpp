@@ -3,7 +3,7 @@
 // (127.0.x.y), from the tick to the last result processed, against a bare baseline
 // over the same addresses in the same run:
 //  - TCP: a plain non-blocking connect loop on epoll;
-//  - ICMP: `fping -c1` (when installed).
+//  - ICMP: `fping -c1 -i0` (when installed; no pause between its echoes).
 // Also reported: the longest single stretch the loop thread was busy (the tick itself
 // or any later pass), which must stay short for the window to stay responsive.
 // Only loopback addresses are used.
@@ -224,7 +224,7 @@ double BareEpollConnect(std::uint16_t nPort)
 
 double Fping(bool& bAvailable)
 {
-    std::string command = "fping -c1 -q -i1 -t1000";
+    std::string command = "fping -c1 -q -i0 -t1000";
     for (int i = 0; i < kMonitors; ++i)
         command += " " + Address(i);
     command += " 2>/dev/null";
