@@ -192,7 +192,11 @@ int main(int argc, char** argv)
     const std::string rssAfterRound = StatusField(pid, "VmRSS:");
     const long long nCpuBefore = CpuTicks(pid);
     const auto idleStart = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(nSeconds));
+    // Its output is read all along: a full pipe would stop the program in mid-round.
+    while (Clock::now() - idleStart < std::chrono::seconds(nSeconds)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        program.ReadMore();
+    }
     const double nElapsed = std::chrono::duration<double>(Clock::now() - idleStart).count();
     const long long nCpuAfter = CpuTicks(pid);
     const std::string rssAfterIdle = StatusField(pid, "VmRSS:");
