@@ -42,8 +42,10 @@ TEST(SingleInstanceTest, SecondStartHandsOverAndTheFirstGetsTheCommand)
     ASSERT_EQ(stat(first.SocketPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
 
+    CSingleInstance editor(dir.Path());
+    EXPECT_FALSE(editor.TryLock(nError));  // as the command line finds it
+    EXPECT_EQ(nError, EWOULDBLOCK);
     CSingleInstance second(dir.Path());
-    EXPECT_TRUE(second.IsOtherRunning());
     EXPECT_EQ(second.Acquire(26000, nError), CSingleInstance::EResult::kHandedOver);
 
     CLoopTimer deadline(loop);
@@ -63,7 +65,6 @@ TEST(SingleInstanceTest, LockIsFreeAgainAfterTheFirstEnds)
         ASSERT_EQ(first.Acquire(26000, nError), CSingleInstance::EResult::kFirst);
     }
     CSingleInstance next(dir.Path());
-    EXPECT_FALSE(next.IsOtherRunning());
     EXPECT_EQ(next.Acquire(26000, nError), CSingleInstance::EResult::kFirst);
 
     CSingleInstance missing(dir.Path() + "/no/such/folder");

@@ -10,8 +10,9 @@ class CArchive;
 struct CAlertAction {
     virtual ~CAlertAction() = default;
 
-    // The stored record; a CBatch keeps one more reserved string than a CSoundEvent.
+    // The stored record; the classes differ in their count of reserved strings.
     void Serialize(CArchive& ar);
+    virtual int ReservedStringCount() const = 0;
 
     std::string m_strName;  // not used; kept and stored
     std::uint32_t m_dwFlags = 0;

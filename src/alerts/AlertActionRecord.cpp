@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alerts/AlertAction.h"
-#include "alerts/Batch.h"
 #include "persistence/Archive.h"
 
 namespace {
@@ -15,6 +14,6 @@ void CAlertAction::Serialize(CArchive& ar)
     ar.Value(m_dwFlags);
     ar.Reserved32(3);
     ar.Value(m_strFile);
-    ar.ReservedStrings(dynamic_cast<const CBatch*>(this) ? 2 : 1);
+    ar.ReservedStrings(ReservedStringCount());
     ar.Reserved32(3);
 }

@@ -11,6 +11,7 @@ class CServer;
 // The open-file alert action: opens a file, program or URL.
 class CBatch : public CAlertAction {
 public:
+    int ReservedStringCount() const override { return 2; }
     // Does nothing (and succeeds) unless bForce or m_dwFlags has one of dwRequired.
     // On failure fills strError with "Error #%1: %2." and returns false.
     bool Execute(CAlertServices& services, std::string& strError, const CServer& monitor, bool bForce,

@@ -10,6 +10,7 @@ class CServer;
 // The sound alert action: plays its file once or in a loop.
 class CSoundEvent : public CAlertAction {
 public:
+    int ReservedStringCount() const override { return 1; }
     // Plays m_strFile, its field codes expanded for the alert-settings monitor context;
     // 0 when the player took it, else a system error code.
     int Play(CAlertServices& services, const CServer& context) const;

@@ -92,16 +92,6 @@ CSingleInstance::EResult CSingleInstance::Acquire(unsigned nCommand, int& nError
     return EResult::kRunningUnreachable;
 }
 
-bool CSingleInstance::IsOtherRunning() const
-{
-    const int fd = open(m_strLock.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool bTaken = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return bTaken;
-}
-
 bool CSingleInstance::Listen(CEventLoop& loop, std::function<void(unsigned)> onCommand)
 {
     sockaddr_un address;

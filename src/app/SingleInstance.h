@@ -22,8 +22,6 @@ public:
 
     // Takes the lock, or hands nCommand to the instance that holds it.
     EResult Acquire(unsigned nCommand, int& nError);
-    // Whether another process holds the lock (without taking it).
-    bool IsOtherRunning() const;
     // Takes the lock without handing anything over; false when another process has it.
     bool TryLock(int& nError);
     // The first instance: runs onCommand on the loop for every command handed over.

@@ -22,11 +22,11 @@ CServer::~CServer()
         m_pStatus->Cancel();
 }
 
-int CServer::GetPortNumber() const
+int CServer::PortNumber(const std::string& strPort)
 {
     // Leading blanks, an optional sign, then decimal digits; anything else ends it.
     std::size_t i = 0;
-    const std::string& s = m_strPort;
+    const std::string& s = strPort;
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
         ++i;
     bool bNegative = false;

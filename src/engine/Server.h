@@ -33,7 +33,8 @@ public:
     // "host:ping" or "host:port", then " - description" when there is one.
     std::string GetLabel() const;
     // The port's integer value: its leading decimal digits, as wcstol reads them.
-    int GetPortNumber() const;
+    int GetPortNumber() const { return PortNumber(m_strPort); }
+    static int PortNumber(const std::string& strPort);
 
     void Check(CAppPrefs& prefs, bool bManual);
     void Reset(CAppPrefs& prefs, bool bLog);

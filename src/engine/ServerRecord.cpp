@@ -9,14 +9,8 @@ constexpr std::uint32_t kVersion = 0x00010000;
 
 void CServer::Serialize(CArchive& ar)
 {
-    std::uint32_t dwMagic = kMagic;
-    ar.Value(dwMagic);
-    if (dwMagic != kMagic)
-        ar.ThrowBadIndex();
-    std::uint32_t dwVersion = kVersion;
-    ar.Value(dwVersion);
-    if (dwVersion > kVersion)
-        ar.ThrowBadIndex();
+    ar.Magic(kMagic);
+    ar.Version(kVersion);
     std::int64_t tStamp = ar.m_tNow;
     ar.Time(tStamp);  // nothing reads it back
 

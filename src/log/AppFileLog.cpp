@@ -128,11 +128,8 @@ std::string CAppFileLog::DatePrefix() const
 void CAppFileLog::Serialize(CArchive& ar)
 {
     ar.Reserved32(1);  // base-class marker
-    std::uint32_t dwVersion = kVersion;
-    ar.Value(dwVersion);
     // Fields of a newer record cannot be found, so it is refused rather than misread.
-    if (dwVersion > kVersion)
-        ar.ThrowBadIndex();
+    ar.Version(kVersion);
     ar.Value(m_strAux);
     std::int64_t tSaved = ar.IsStoring() ? ar.m_tNow : 0;
     ar.Time(tSaved);

@@ -34,6 +34,23 @@ void CArchive::Throw(CArchiveException::ECause cause) const
     throw CArchiveException(cause, m_strFileName);
 }
 
+void CArchive::Magic(std::uint32_t dwMagic)
+{
+    std::uint32_t dw = dwMagic;
+    Value(dw);
+    if (dw != dwMagic)
+        ThrowBadIndex();
+}
+
+std::uint32_t CArchive::Version(std::uint32_t dwNewest)
+{
+    std::uint32_t dw = dwNewest;
+    Value(dw);
+    if (dw > dwNewest)
+        ThrowBadIndex();
+    return dw;
+}
+
 void CArchive::ThrowBadIndex() const
 {
     Throw(CArchiveException::badIndex);

@@ -80,6 +80,11 @@ public:
 
     // A wrong magic or version in a record.
     [[noreturn]] void ThrowBadIndex() const;
+    // A record's magic: stored as given; on load anything else is a bad index.
+    void Magic(std::uint32_t dwMagic);
+    // A record's version: stored as given; on load the version read, and a bad index
+    // when it is newer than dwNewest.
+    std::uint32_t Version(std::uint32_t dwNewest);
 
     // The time stamps records store ("now", seconds since 1970).
     std::int64_t m_tNow = static_cast<std::int64_t>(std::time(nullptr));

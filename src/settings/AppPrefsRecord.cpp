@@ -11,10 +11,8 @@ constexpr std::uint32_t kFirstFormatWithEmail = 0x00020000;
 
 void CAppPrefs::Serialize(CArchive& ar)
 {
-    std::uint32_t dwMagic = kMagic;
-    ar.Value(dwMagic);
-    if (dwMagic != kMagic)
-        ar.ThrowBadIndex();
+    ar.Magic(kMagic);
+    // The format is kept even when it is too new: the recovery question depends on it.
     std::uint32_t dwFormat = FORMAT_VERSION;
     ar.Value(dwFormat);
     if (ar.IsLoading()) {

@@ -91,9 +91,7 @@ std::optional<CServerPage::CError> CServerPage::Validate() const
     if (auto e = MaxLength(IDC_PORT, m_strPort, 24))
         return e;
     if (!m_bPing && !m_strPort.empty()) {
-        CServer probe;
-        probe.m_strPort = m_strPort;
-        const int nPort = probe.GetPortNumber();
+        const int nPort = CServer::PortNumber(m_strPort);
         if (nPort < 1 || nPort > 65535)
             return CError{IDC_PORT, FormatInserts(LoadString(kEnterIntegerBetween), {"1", "65535"})};
     }

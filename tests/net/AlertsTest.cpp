@@ -76,13 +76,7 @@ TEST_F(AlertsTest, FailingMonitorMailsOpensAndLogs)
     settings.m_dwFlags = SRV_MAIL_ON_BEGIN | SRV_MAIL_ON_END;
     settings.m_listBatches.GetHead()->m_dwFlags = BATCH_ENABLED;
     settings.m_listBatches.GetHead()->m_strFile = program;
-    CEmail& email = m_prefs.m_email;
-    email.m_strServer = m_server.Server();
-    email.m_strFrom = kFrom;
-    email.m_strTo = "ops@kestrelon.test";
-    email.m_dwFlags = EMAIL_AUTH;
-    email.m_strUser = CRealSmtpServer::kUser;
-    email.m_strPassword = CRealSmtpServer::kPassword;
+    m_server.Configure(m_prefs.m_email, kFrom, "ops@kestrelon.test");
     const std::string logPath = m_dir.Path() + "/alerts.log";
     m_prefs.m_log.m_strPath = logPath;
     m_prefs.m_log.m_dwFlags = LOG_TO_FILE;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/Email.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -34,6 +35,16 @@ public:
     // 0 when the server did not start.
     int Port() const { return m_nPort; }
     std::string Server() const { return "127.0.0.1:" + std::to_string(m_nPort); }
+    // E-mail settings that send through this server with AUTH LOGIN.
+    void Configure(CEmail& email, const std::string& from, const std::string& to) const
+    {
+        email.m_strServer = Server();
+        email.m_strFrom = from;
+        email.m_strTo = to;
+        email.m_dwFlags = EMAIL_AUTH;
+        email.m_strUser = kUser;
+        email.m_strPassword = kPassword;
+    }
     bool HasMessages(std::size_t n) const
     {
         struct stat st {};

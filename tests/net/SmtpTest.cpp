@@ -343,13 +343,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NE(m_server.Port(), 0) << m_server.Errors();
-        CEmail& email = m_prefs.m_email;
-        email.m_strServer = m_server.Server();
-        email.m_strFrom = kFrom;
-        email.m_strTo = "ops@kestrelon.test; oncall@kestrelon.test";
-        email.m_dwFlags = EMAIL_AUTH;
-        email.m_strUser = CRealSmtpServer::kUser;
-        email.m_strPassword = CRealSmtpServer::kPassword;
+        m_server.Configure(m_prefs.m_email, kFrom, "ops@kestrelon.test; oncall@kestrelon.test");
         m_monitor.m_strHost = "192.0.2.7";
         m_monitor.m_strPort = "25";
         m_monitor.m_bOk = 0;
