@@ -56,6 +56,29 @@ TEST(SingleInstanceTest, SecondStartHandsOverAndTheFirstGetsTheCommand)
     EXPECT_THAT(received, ElementsAre(26000u));
 }
 
+// What a later start sent: digits and a line break, nothing else; the C library's
+// number reader would have taken a sign, blanks and numbers that wrap.
+TEST(SingleInstanceTest, CommandReaderTakesOnlyADecimalNumber)
+{
+    const struct {
+        std::string_view bytes;
+        bool bOk;
+        unsigned nCommand;
+    } cases[] = {
+        {"26000\n", true, 26000}, {"26000", true, 26000},    {"4294967295\n", true, 4294967295u},
+        {"4294967296\n", false, 0}, {"-1\n", false, 0},     {" 26000\n", false, 0},
+        {"+26000\n", false, 0},   {"26000 \n", false, 0},   {"26000\nmore", false, 0},
+        {"", false, 0},            {"\n", false, 0},         {"0x10\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        unsigned nCommand = 0;
+        EXPECT_EQ(CSingleInstance::ParseCommand(c.bytes, nCommand), c.bOk) << c.bytes;
+        if (c.bOk) {
+            EXPECT_EQ(nCommand, c.nCommand) << c.bytes;
+        }
+    }
+}
+
 TEST(SingleInstanceTest, LockIsFreeAgainAfterTheFirstEnds)
 {
     CTempDir dir;

@@ -114,7 +114,7 @@ TEST(ArchiveTest, ReadsTheFormsOtherWritersUse)
         {"UTF-16 string with a 16-bit length", std::string("\xFF\xFE\xFF\xFF\x02\0a\0b\0", 10), "ab"},
         {"UTF-16 length 0xFFFE is a length after the marker",
          std::string("\xFF\xFE\xFF\xFF\xFE\xFF", 6) + Units(u'q', 0xFFFE), std::string(0xFFFE, 'q')},
-        {"lone surrogate", std::string("\xFF\xFE\xFF\x01\x00\xD8", 6), "\xED\xA0\x80"},
+        {"lone surrogate", std::string("\xFF\xFE\xFF\x01\x00\xD8", 6), "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,9 +126,35 @@ TEST(ArchiveTest, ReadsTheFormsOtherWritersUse)
     const std::string bareTime("\xFE\xFF\xFF\xFF", 4);
     CArchive ar(bareTime, "test.dat");
     EXPECT_EQ(ar.ReadTime(), -2);
-    // A lone surrogate is written back as it was read.
-    EXPECT_EQ(Stored([](CArchive& out) { out.WriteString("\xED\xA0\x80"); }),
-              std::string("\xFF\xFE\xFF\x01\x00\xD8", 6));
+}
+
+// What is stored is always well-formed UTF-16: each invalid UTF-8 sequence (as the
+// command line may pass on) is one U+FFFD, never a lone surrogate that strict readers
+// of the file refuse.
+TEST(ArchiveTest, InvalidUtf8IsStoredAsReplacementCharacters)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::u16string units;
+    } cases[] = {
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"overlong slash", "a\xC0\xAF" "b", u"a\uFFFD\uFFFD" "b"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"cut short", "\xF0\x9F\x98z", u"\uFFFDz"},
+        {"stray continuation and FF", "\x80\xFF", u"\uFFFD\uFFFD"},
+        {"valid around it", "\xC3\xA9\xFF\xF0\x9F\x98\x80", u"\u00E9\uFFFD\U0001F600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expected("\xFF\xFE\xFF", 3);
+        expected += static_cast<char>(c.units.size());
+        for (char16_t u : c.units) {
+            expected += static_cast<char>(u & 0xFF);
+            expected += static_cast<char>(u >> 8);
+        }
+        EXPECT_EQ(Stored([&](CArchive& out) { out.WriteString(c.text); }), expected);
+    }
 }
 
 TEST(ArchiveTest, WrongDirectionIsReadOnlyOrWriteOnly)

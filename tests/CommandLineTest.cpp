@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -84,6 +89,16 @@ TEST_F(CommandLineTest, BadInputIsRefusedWithTheSheetsMessages)
         {{"connection", "pilot"}, "Please specify a valid Internet address for the pilot server."},
         {{"connection", "carrier-pigeon"}, "connection needs permanent, dialup or pilot"},
         {{"list", "extra"}, "list takes no arguments"},
+        // A host that could never be checked, or that would write a line of its own
+        // into the log or set the terminal's title.
+        {{"add", "", "--port", "25"}, "Invalid host. Please enter a domain name or an IP address."},
+        {{"add", " ", "--ping"}, "Invalid host. Please enter a domain name or an IP address."},
+        {{"add", "a.example\n2026-12-07 12:00:05: forged.example", "--port", "25"}, "Invalid host."},
+        {{"add", "a.example\x1b]0;owned\x07", "--ping"}, "Invalid host."},
+        {{"add", "a.example\rb", "--ping"}, "Invalid host."},
+        {{"add", "a\tb", "--ping"}, "Invalid host."},
+        {{"connection", "pilot", "gw\x1b[2J", "--ping"}, "Invalid host."},
+        {{"add", "a", "--ping", "--x\x1b[2J"}, "unknown option '--x\\x1B[2J'"},
     };
     for (const Case& c : cases) {
         const auto result = Run(c.args);
@@ -91,6 +106,34 @@ TEST_F(CommandLineTest, BadInputIsRefusedWithTheSheetsMessages)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_EQ(Run({"list"}).out, "No monitors.\n");  // nothing was stored
+}
+
+// Texts from the data file stay on their row of the list, whatever they hold.
+TEST_F(CommandLineTest, ListWritesControlCharactersEscaped)
+{
+    ASSERT_EQ(Run({"add", "a.example", "--ping", "--description", "Mail\n  2  forged.example\x1b]0;t\x07"}).nExit, 0);
+    const auto list = Run({"list"});
+    ASSERT_EQ(list.nExit, 0);
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+    EXPECT_NE(list.out.find("Mail\\x0A  2  forged.example\\x1B]0;t\\x07"), std::string::npos) << list.out;
+}
+
+// A FIFO or a link to a device where the data file belongs: refused at once with the
+// recovery question, answered Cancel without a display; nothing is touched.
+TEST_F(CommandLineTest, DataFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const std::string folder = m_home.Path() + "/data/Olvar Zavodivov/Kestrelon";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Kestrelon.dat";
+    for (const bool bFifo : {true, false}) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(bFifo ? mkfifo(path.c_str(), 0600) : symlink("/dev/zero", path.c_str()), 0);
+        const auto result = Run({"list"});
+        EXPECT_EQ(result.nExit, 1) << bFifo;
+        EXPECT_NE(result.err.find("Access to " + path + " was denied."), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("(answered Cancel)"), std::string::npos) << result.err;
+        EXPECT_TRUE(std::filesystem::is_fifo(path) || std::filesystem::is_symlink(path));
+    }
 }
 
 TEST_F(CommandLineTest, MonitoringAndConnectionAreStored)

@@ -53,6 +53,23 @@ TEST_F(EventLogTest, LineCarriesTheTimeStampAndTheTextAsItStands)
     EXPECT_EQ(m_view.Lines()[0], "2026-12-07 12:00:00: host:80 - 100% - %1 %s");
 }
 
+// A text from a user, a file or a server is one line wherever it goes, and no part of
+// it reaches a terminal as a control sequence.
+TEST_F(EventLogTest, ControlCharactersInTheTextAreWrittenEscaped)
+{
+    std::vector<std::string> echoed;
+    m_log.m_fnEcho = [&](int, const std::string&, const std::string& line) { echoed.push_back(line); };
+    Log(1, "a.example:25 - Mail\r\n2026-12-07 12:00:05: forged.example:25 - OK\x1b]0;t\x07\xc2\x85\t\xff.");
+    const std::string expected = m_prefix +
+                                 "a.example:25 - Mail\\x0D\\x0A2026-12-07 12:00:05: forged.example:25 - "
+                                 "OK\\x1B]0;t\\x07\\u0085\\x09\xef\xbf\xbd.";
+    EXPECT_THAT(m_view.Lines(), ElementsAre(expected));
+    EXPECT_THAT(m_file.m_lines, ElementsAre(expected));
+    EXPECT_THAT(echoed, ElementsAre(expected));
+    Log(0, "caf\xc3\xa9 \\ 100% \xe2\x9c\x93");  // printable text stays as it is
+    EXPECT_EQ(m_view.Lines().back(), m_prefix + "caf\xc3\xa9 \\ 100% \xe2\x9c\x93");
+}
+
 TEST_F(EventLogTest, TransientLineIsReplacedByTheNext)
 {
     Log(0, "first");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "support/ChildProcess.h"
@@ -32,6 +33,20 @@ TEST_P(HeadlessProgramTest, FreshUserLogsOpenedAndStoppedThenEndsOnSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HeadlessProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// A final save that fails (here the data file's place is taken by a folder) is told on
+// standard error and ends the program with 1, so a service manager sees it.
+TEST_F(HeadlessProgramTest, FailedFinalSaveExitsWithOne)
+{
+    CChildProcess program({KESTRELON_BINARY, "--headless"}, Env());
+    ASSERT_TRUE(program.WaitForLines(2, 10000)) << program.Out();
+    const std::string path = m_home.Path() + "/data/Olvar Zavodivov/Kestrelon/Kestrelon.dat";
+    std::filesystem::create_directories(path + "/in-the-way");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10000), 1);
+    EXPECT_NE(program.Err().find(path), std::string::npos) << program.Err();
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/in-the-way"));
+}
 
 TEST(HeadlessProgramOptionsTest, HelpVersionAndUnknownOptions)
 {

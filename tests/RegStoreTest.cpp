@@ -281,4 +281,50 @@ TEST_F(RegStoreTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(value.m_data, "old");
 }
 
+// A rewrite keeps every line it did not change byte for byte in its place: comments,
+// garbled lines, and a key line it cannot read together with the values under it,
+// which belong to no key (never to the key before them).
+TEST_F(RegStoreTest, RewriteKeepsWhatItDidNotUnderstandInPlace)
+{
+    using namespace std::string_literals;
+    const std::string before = "REGEDIT4\r\n"
+                               "; kept by hand: polling was 3 s\r\n"
+                               "\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Known]\r\n"
+                               "\"Polling Frequency\"=dword:00000bb8\r\n"
+                               "# not a value\r\n"
+                               "\"Raw\"=hex:01,\\\r\n"
+                               "  02\r\n"
+                               "\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\No bracket\r\n"
+                               "\"Lost\"=\"value of the key above\"\r\n"
+                               "\0[HKEY_CURRENT_USER\\Software\\Nul]\r\n"s
+                               "\"Stray\"=\"x\"\r\n"
+                               "trailing words without a line end";
+    WriteFile(before);
+    CRegStore store = Store();
+    CRegValue value;
+    EXPECT_EQ(store.QueryValue("Software\\Known", "Stray", value), 2);
+    EXPECT_EQ(store.QueryValue("Software\\Known", "Lost", value), 2);
+
+    ASSERT_EQ(store.SetDword("Software\\Known", "Polling Frequency", 5000), 0);
+    std::string expected = before;
+    expected.replace(expected.find("dword:00000bb8"), 14, "dword:00001388");
+    EXPECT_EQ(ReadFile(), expected);
+
+    // A new value goes after the last value of its key; a new key at the end.
+    ASSERT_EQ(store.SetString("Software\\Known", "New", "n"), 0);
+    ASSERT_EQ(store.SetString("Software\\Other", "x", "y"), 0);
+    expected.insert(expected.find("\r\n\r\n[HKEY_CURRENT_USER\\Software\\No bracket") + 2, "\"New\"=\"n\"\n");
+    expected += "\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"x\"=\"y\"\n\n";
+    EXPECT_EQ(ReadFile(), expected);
+    ASSERT_EQ(store.QueryValue("Software\\Known", "Raw", value), 0);
+    EXPECT_EQ(value.m_data, "\x01\x02");
+
+    // Deleting a key takes its own lines only.
+    ASSERT_EQ(store.DeleteKey("Software\\Other"), 0);
+    EXPECT_EQ(ReadFile().find("Other"), std::string::npos);
+    EXPECT_NE(ReadFile().find("trailing words without a line end"), std::string::npos);
+}
+
 }  // namespace

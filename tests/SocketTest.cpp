@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "engine/TickleHost.h"
+#include "platform/IcmpEcho.h"
 #include "platform/SocketErrors.h"
 #include "support/FakeProbeDriver.h"
 #include "support/ManualClock.h"
@@ -63,6 +64,49 @@ TEST(SocketErrorsTest, DottedAddressRules)
         EXPECT_EQ(bOk, c.parsed != nullptr) << c.text;
         if (bOk && c.parsed) {
             EXPECT_EQ(FormatDottedAddress(n), c.parsed);
+        }
+    }
+    // The C library's parser stops at a NUL or at any white space and takes the rest.
+    using namespace std::string_literals;
+    for (const std::string& text : {"127.0.0.1\0evil"s, "127.0.0.1\vx"s, "127.0.0.1\f"s, "127.0.0.1\x85"s}) {
+        std::uint32_t n = 0;
+        EXPECT_FALSE(ParseDottedAddress(text, n)) << text;
+    }
+}
+
+// Echo replies as the two kinds of socket hand them over.
+TEST(SocketErrorsTest, EchoReplyParser)
+{
+    const std::vector<std::uint8_t> icmp{0, 0, 0xAB, 0xCD, 0x12, 0x34, 0x00, 0x07, 0x40, 0x00};
+    std::vector<std::uint8_t> ip{0x45, 0, 0, 30, 0, 0, 0x40, 0, 64, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
+    ip.insert(ip.end(), icmp.begin(), icmp.end());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> packet;
+        bool bWithIpHeader;
+        bool bOk;
+    };
+    auto changed = [](std::vector<std::uint8_t> p, std::size_t at, std::uint8_t value) {
+        p[at] = value;
+        return p;
+    };
+    const Case cases[] = {
+        {"ping socket", icmp, false, true},
+        {"raw socket", ip, true, true},
+        {"echo request", changed(icmp, 0, 8), false, false},
+        {"reply with a code", changed(icmp, 1, 3), false, false},
+        {"cut short", std::vector<std::uint8_t>(icmp.begin(), icmp.begin() + 7), false, false},
+        {"header length below 20", changed(ip, 0, 0x44), true, false},
+        {"header length 0", changed(ip, 0, 0x40), true, false},
+        {"header longer than the packet", changed(ip, 0, 0x4F), true, false},
+        {"IPv6 version", changed(ip, 0, 0x65), true, false},
+    };
+    for (const Case& c : cases) {
+        CEchoReply reply;
+        EXPECT_EQ(ParseEchoReply(c.packet.data(), c.packet.size(), c.bWithIpHeader, reply), c.bOk) << c.name;
+        if (c.bOk) {
+            EXPECT_EQ(reply.m_nIdentifier, 0x1234) << c.name;
+            EXPECT_EQ(reply.m_nSequence, 7) << c.name;
         }
     }
 }

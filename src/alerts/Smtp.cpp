@@ -8,6 +8,7 @@
 
 #include "Version.h"
 #include "alerts/SmtpContext.h"
+#include "alerts/SmtpReply.h"
 #include "persistence/CodePage.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageFormat.h"
@@ -20,8 +21,6 @@ constexpr std::size_t kMaxLine = 1022;
 // The body goes out in pieces of at most this many characters.
 constexpr std::size_t kBodyPiece = 510;
 constexpr std::size_t kMaxRecipients = 10;
-// A reply that grows past this without ending is not a reply.
-constexpr std::size_t kMaxReplyBytes = 64 * 1024;
 constexpr unsigned kRetryMs = 10;
 
 bool IsContinuation(unsigned char b)
@@ -345,36 +344,14 @@ void CSMTP::OnReceive()
     if (bClosed) {
         // The server went before the dialogue ended (its answer to QUIT ends it).
         Fail(WSAECONNRESET);
-    } else if (m_strIncoming.size() > kMaxReplyBytes) {
+    } else if (m_strIncoming.size() > kMaxSmtpReplyBytes) {
         Fail(WSAEMSGSIZE);
     }
 }
 
 bool CSMTP::TakeReply(std::string& reply)
 {
-    std::size_t nStart = 0;
-    std::size_t nLine = 0;
-    for (;;) {
-        const std::size_t nEnd = m_strIncoming.find('\n', nLine);
-        if (nEnd == std::string::npos) {
-            m_strIncoming.erase(0, nStart);
-            return false;
-        }
-        const char first = m_strIncoming[nLine];
-        if (nLine == nStart && !(first >= '0' && first <= '9')) {
-            // Not the start of a reply: passed over, as a reply that is no reply.
-            nStart = nLine = nEnd + 1;
-            continue;
-        }
-        // "ddd-" goes on; any other line ends the reply.
-        const bool bLast = nEnd - nLine < 4 || m_strIncoming[nLine + 3] != '-';
-        nLine = nEnd + 1;
-        if (bLast) {
-            reply = m_strIncoming.substr(nStart, nLine - nStart);
-            m_strIncoming.erase(0, nLine);
-            return true;
-        }
-    }
+    return TakeSmtpReply(m_strIncoming, reply);
 }
 
 bool CSMTP::OnReply(const std::string& reply)

@@ -8,19 +8,26 @@
 #include <optional>
 
 #include "engine/Server.h"
+#include "platform/LineText.h"
 #include "platform/MessageFormat.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
 #include "ui/MonitorList.h"
-#include "ui/ServerPage.h"
 
 namespace {
 constexpr unsigned kPilotIncomplete = 1182;
+constexpr unsigned kInvalidHost = 1186;
 const char* const kCommands[] = {"list", "add", "remove", "enable", "disable", "monitoring", "connection"};
 
 struct CUsageError {
     std::string strMessage;
 };
+
+// An argument quoted in a message: whatever it holds stays on the message's line.
+std::string Quoted(const std::string& arg)
+{
+    return "'" + EscapeForLine(arg) + "'";
+}
 
 // The options of a monitor on the command line: HOST (--port PORT | --ping) and, for
 // add, the other fields of the Server page.
@@ -31,12 +38,15 @@ CServerPage ParseMonitor(const std::vector<std::string>& args, std::size_t nFirs
         throw CUsageError{"a host is needed"};
     CServerPage page;
     page.m_strHost = args[nFirst];
+    // A monitor without a host could never be checked.
+    if (page.m_strHost.find_first_not_of(" \t") == std::string::npos)
+        throw CUsageError{LoadString(kInvalidHost)};
     bool bPort = false;
     for (std::size_t i = nFirst + 1; i < args.size(); ++i) {
         const std::string& option = args[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
-                throw CUsageError{option + " needs a value"};
+                throw CUsageError{EscapeForLine(option) + " needs a value"};
             return args[++i];
         };
         if (option == "--ping") {
@@ -55,7 +65,7 @@ CServerPage ParseMonitor(const std::vector<std::string>& args, std::size_t nFirs
         } else if (bAllowFields && option == "--disabled") {
             bDisabled = true;
         } else {
-            throw CUsageError{"unknown option '" + option + "'"};
+            throw CUsageError{"unknown option " + Quoted(option)};
         }
     }
     if (page.m_bPing == bPort)
@@ -65,18 +75,28 @@ CServerPage ParseMonitor(const std::vector<std::string>& args, std::size_t nFirs
     return page;
 }
 
-// A monitor by its number in the list (from 1).
-CServer& MonitorAt(CAppPrefs& prefs, const std::vector<std::string>& args)
+// The number of a monitor in the list (from 1), not yet held against the list; 0 when
+// the text is no such number.
+unsigned long MonitorNumber(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
         throw CUsageError{args[0] + " needs the number of a monitor"};
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(args[1].c_str(), &end, 10);
+    const std::string& text = args[1];
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const unsigned long n = std::stoul(text);
+    return n <= CMonitorList::kMaxMonitors ? n : 0;
+}
+
+// The monitor a command names.
+CServer& MonitorAt(CAppPrefs& prefs, const CCommandLine::CCommand& command)
+{
     const std::size_t nCount = prefs.m_listServers.GetCount();
-    if (args[1].empty() || *end != '\0' || n < 1 || n > nCount)
-        throw CUsageError{"there is no monitor " + args[1] + " (there are " + std::to_string(nCount) + ")"};
+    if (command.m_nMonitor < 1 || command.m_nMonitor > nCount)
+        throw CUsageError{"there is no monitor " + EscapeForLine(command.m_strMonitor) + " (there are " +
+                          std::to_string(nCount) + ")"};
     auto it = prefs.m_listServers.begin();
-    std::advance(it, static_cast<long>(n - 1));
+    std::advance(it, static_cast<long>(command.m_nMonitor - 1));
     return **it;
 }
 
@@ -91,45 +111,54 @@ void List(const CAppPrefs& prefs, std::FILE* pOut)
     int n = 0;
     for (const auto& p : prefs.m_listServers) {
         const CServer& s = *p;
-        std::fprintf(pOut, "%3d  %-24s %-10s %-20s %5s %5d %-7s %8d %8d %8d\n", ++n, s.m_strHost.c_str(),
-                     CMonitorList::CellText(s, 1).c_str(), s.m_strDescription.c_str(),
+        // Texts from the data file, each kept on its row.
+        std::fprintf(pOut, "%3d  %-24s %-10s %-20s %5s %5d %-7s %8d %8d %8d\n", ++n, EscapeForLine(s.m_strHost).c_str(),
+                     EscapeForLine(CMonitorList::CellText(s, 1)).c_str(), EscapeForLine(s.m_strDescription).c_str(),
                      CMonitorList::CellText(s, 3).c_str(), s.m_nAlertAfter,
                      (s.m_dwFlags & SRV_ENABLED) ? "yes" : "no", s.m_nChecks, s.m_nFailures, s.m_nAlerts);
     }
 }
 
-void Add(CAppPrefs& prefs, const std::vector<std::string>& args)
+void Add(CAppPrefs& prefs, const CCommandLine::CCommand& command)
 {
-    bool bDisabled = false;
-    const CServerPage page = ParseMonitor(args, 1, true, bDisabled);
     if (prefs.m_listServers.GetCount() >= CMonitorList::kMaxMonitors)
         throw CUsageError{"there are already " + std::to_string(CMonitorList::kMaxMonitors) + " monitors"};
     CServer* pServer = prefs.m_listServers.AddTail(std::make_unique<CServer>());
-    page.Save(*pServer, prefs);
-    if (!bDisabled)
+    command.m_page.Save(*pServer, prefs);
+    if (!command.m_bDisabled)
         pServer->m_dwFlags |= SRV_ENABLED;
 }
 
-void Connection(CAppPrefs& prefs, const std::vector<std::string>& args)
+CCommandLine::CCommand ParseConnection(const std::vector<std::string>& args)
 {
     static const char* const kTypes[] = {"permanent", "dialup", "pilot"};
     const auto* found = args.size() >= 2 ? std::find(std::begin(kTypes), std::end(kTypes), args[1]) : std::end(kTypes);
     if (found == std::end(kTypes))
         throw CUsageError{"connection needs permanent, dialup or pilot"};
-    const auto nType = static_cast<std::int32_t>(found - std::begin(kTypes));
-    if (nType != CONN_PILOT && args.size() > 2)
+    CCommandLine::CCommand command;
+    command.m_kind = CCommandLine::CCommand::EKind::kConnection;
+    command.m_nConnectionType = static_cast<std::int32_t>(found - std::begin(kTypes));
+    if (command.m_nConnectionType != CONN_PILOT && args.size() > 2)
         throw CUsageError{"only the pilot connection takes a host"};
     if (args.size() > 2) {
         bool bDisabled = false;
-        const CServerPage page = ParseMonitor(args, 2, false, bDisabled);
-        CServer& pilot = prefs.m_globalServer;
-        pilot.m_strHost = page.m_strHost;
-        pilot.m_strPort = page.m_strPort;
-        pilot.m_dwFlags = page.m_bPing ? (pilot.m_dwFlags | SRV_PING) : (pilot.m_dwFlags & ~SRV_PING);
+        command.m_page = ParseMonitor(args, 2, false, bDisabled);
+        command.m_bHost = true;
     }
-    if (nType == CONN_PILOT && prefs.IsPilotIncomplete())
+    return command;
+}
+
+void Connection(CAppPrefs& prefs, const CCommandLine::CCommand& command)
+{
+    if (command.m_bHost) {
+        CServer& pilot = prefs.m_globalServer;
+        pilot.m_strHost = command.m_page.m_strHost;
+        pilot.m_strPort = command.m_page.m_strPort;
+        pilot.m_dwFlags = command.m_page.m_bPing ? (pilot.m_dwFlags | SRV_PING) : (pilot.m_dwFlags & ~SRV_PING);
+    }
+    if (command.m_nConnectionType == CONN_PILOT && prefs.IsPilotIncomplete())
         throw CUsageError{LoadString(kPilotIncomplete)};
-    prefs.m_nConnectionType = nType;
+    prefs.m_nConnectionType = command.m_nConnectionType;
 }
 }  // namespace
 
@@ -138,36 +167,78 @@ bool CCommandLine::IsCommand(const std::string& word)
     return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
 }
 
-int CCommandLine::Execute(const std::vector<std::string>& args, CAppPrefs& prefs, std::FILE* pOut, std::FILE* pErr)
+std::optional<CCommandLine::CCommand> CCommandLine::Parse(const std::vector<std::string>& args,
+                                                           std::string& strError)
 {
+    using EKind = CCommand::EKind;
     try {
-        const std::string& command = args.at(0);
-        if (command == "list") {
+        if (args.empty())
+            throw CUsageError{"a command is needed"};
+        const std::string& word = args[0];
+        CCommand command;
+        if (word == "list") {
             if (args.size() != 1)
                 throw CUsageError{"list takes no arguments"};
-            List(prefs, pOut);
-            return kOk;
-        }
-        if (command == "add") {
-            Add(prefs, args);
-        } else if (command == "remove") {
-            CServer& s = MonitorAt(prefs, args);
-            prefs.m_listServers.Detach(&s).reset();
-        } else if (command == "enable" || command == "disable") {
-            CServer& s = MonitorAt(prefs, args);
-            s.m_dwFlags = command == "enable" ? (s.m_dwFlags | SRV_ENABLED) : (s.m_dwFlags & ~SRV_ENABLED);
-        } else if (command == "monitoring") {
+            command.m_kind = EKind::kList;
+        } else if (word == "add") {
+            command.m_kind = EKind::kAdd;
+            command.m_page = ParseMonitor(args, 1, true, command.m_bDisabled);
+        } else if (word == "remove" || word == "enable" || word == "disable") {
+            command.m_kind = word == "remove" ? EKind::kRemove : word == "enable" ? EKind::kEnable : EKind::kDisable;
+            command.m_nMonitor = MonitorNumber(args);
+            command.m_strMonitor = args[1];
+        } else if (word == "monitoring") {
             if (args.size() != 2 || (args[1] != "on" && args[1] != "off"))
                 throw CUsageError{"monitoring needs on or off"};
-            prefs.m_dwOptions = args[1] == "on" ? (prefs.m_dwOptions | OPT_MONITORING)
-                                                : (prefs.m_dwOptions & ~OPT_MONITORING);
-        } else if (command == "connection") {
-            Connection(prefs, args);
+            command.m_kind = EKind::kMonitoring;
+            command.m_bOn = args[1] == "on";
+        } else if (word == "connection") {
+            command = ParseConnection(args);
         } else {
-            throw CUsageError{"unknown command '" + command + "'"};
+            throw CUsageError{"unknown command " + Quoted(word)};
+        }
+        return command;
+    } catch (const CUsageError& e) {
+        strError = e.strMessage;
+        return std::nullopt;
+    }
+}
+
+int CCommandLine::Execute(const std::vector<std::string>& args, CAppPrefs& prefs, std::FILE* pOut, std::FILE* pErr)
+{
+    using EKind = CCommand::EKind;
+    const std::string word = args.empty() ? std::string() : EscapeForLine(args[0]);
+    std::string strError;
+    const std::optional<CCommand> command = Parse(args, strError);
+    try {
+        if (!command)
+            throw CUsageError{strError};
+        switch (command->m_kind) {
+        case EKind::kList:
+            List(prefs, pOut);
+            return kOk;
+        case EKind::kAdd:
+            Add(prefs, *command);
+            break;
+        case EKind::kRemove:
+            prefs.m_listServers.Detach(&MonitorAt(prefs, *command)).reset();
+            break;
+        case EKind::kEnable:
+            MonitorAt(prefs, *command).m_dwFlags |= SRV_ENABLED;
+            break;
+        case EKind::kDisable:
+            MonitorAt(prefs, *command).m_dwFlags &= ~SRV_ENABLED;
+            break;
+        case EKind::kMonitoring:
+            prefs.m_dwOptions = command->m_bOn ? (prefs.m_dwOptions | OPT_MONITORING)
+                                               : (prefs.m_dwOptions & ~OPT_MONITORING);
+            break;
+        case EKind::kConnection:
+            Connection(prefs, *command);
+            break;
         }
     } catch (const CUsageError& e) {
-        std::fprintf(pErr, "kestrelon %s: %s\n", args.at(0).c_str(), e.strMessage.c_str());
+        std::fprintf(pErr, "kestrelon %s: %s\n", word.c_str(), e.strMessage.c_str());
         return kUsageError;
     }
     prefs.m_bModified = 1;

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/ServerPage.h"
 
 class CAppPrefs;
 
@@ -14,7 +18,26 @@ class CCommandLine {
 public:
     enum : int { kOk = 0, kFileError = 1, kUsageError = 2 };
 
+    // A command as read from the arguments, checked as far as it can be without the
+    // data file (a monitor's number against the list, the pilot against the stored
+    // settings and the list's size are checked when it is carried out).
+    struct CCommand {
+        enum class EKind { kList, kAdd, kRemove, kEnable, kDisable, kMonitoring, kConnection };
+        EKind m_kind = EKind::kList;
+        CServerPage m_page;             // add; connection with a host
+        bool m_bHost = false;           // connection: a host was given
+        bool m_bDisabled = false;       // add
+        unsigned long m_nMonitor = 0;   // remove, enable, disable: from 1; 0 when no number
+        std::string m_strMonitor;       // as given
+        bool m_bOn = false;             // monitoring
+        std::int32_t m_nConnectionType = 0;
+    };
+
     static bool IsCommand(const std::string& word);
+
+    // args: the command word and its arguments. The command, or none with the message
+    // for standard error; touches nothing.
+    static std::optional<CCommand> Parse(const std::vector<std::string>& args, std::string& strError);
 
     // args: the command word and its arguments. Reads the loaded settings, changes and
     // saves them; the exit code.

@@ -3,10 +3,12 @@
 
 void CConsoleHost::PrintLogLine(int nLevel, const std::string& line)
 {
-    if (nLevel == -1 && !m_bVerbose)
+    if ((nLevel == -1 && !m_bVerbose) || m_bOutputGone)
         return;
-    std::fprintf(m_pOut, "%s\n", line.c_str());
-    std::fflush(m_pOut);
+    // Standard output may be a pipe whose reader went, or a full disk: monitoring goes
+    // on, only the echo stops.
+    if (std::fprintf(m_pOut, "%s\n", line.c_str()) < 0 || std::fflush(m_pOut) != 0)
+        m_bOutputGone = true;
 }
 
 bool CConsoleHost::AskYesNo(const std::string& text)

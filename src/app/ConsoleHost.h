@@ -6,9 +6,9 @@
 #include "alerts/DlgStatus.h"
 #include "ui/MainFrameHost.h"
 
-// The main window's host when there is no display: log lines go to standard output,
-// alert messages and questions to standard error, and every question gets the safe
-// answer.
+// The main window's host when there is no display: log lines go to standard output
+// (until it fails, when the echo stops and the program goes on), alert messages and
+// questions to standard error, and every question gets the safe answer.
 class CConsoleHost final : public CMainFrameHost, public CAlertWindowHost {
 public:
     CConsoleHost(std::FILE* pOut, std::FILE* pErr, bool bVerbose) : m_pOut(pOut), m_pErr(pErr), m_bVerbose(bVerbose) {}
@@ -30,4 +30,5 @@ private:
     std::FILE* m_pOut;
     std::FILE* m_pErr;
     bool m_bVerbose;
+    bool m_bOutputGone = false;
 };

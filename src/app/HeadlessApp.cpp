@@ -90,7 +90,9 @@ int CHeadlessApp::Run()
     });
     m_updater.StartTimer();
     m_loop.Run();
-    return 0;
+    // Service managers and scripts must see that the monitors of this session were not
+    // written (the old file stays as it was).
+    return m_prefs.m_bSaveFailed ? 1 : 0;
 }
 
 void CHeadlessApp::Shutdown()

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,6 +114,24 @@ bool CSingleInstance::Listen(CEventLoop& loop, std::function<void(unsigned)> onC
     return m_pWatch != nullptr;
 }
 
+bool CSingleInstance::ParseCommand(std::string_view bytes, unsigned& nCommand)
+{
+    const std::size_t nEnd = bytes.find('\n');
+    const std::string_view digits = bytes.substr(0, nEnd);
+    if (digits.empty() || digits.size() > 10 || (nEnd != std::string_view::npos && nEnd + 1 != bytes.size()))
+        return false;
+    std::uint64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n > UINT_MAX)
+        return false;
+    nCommand = static_cast<unsigned>(n);
+    return true;
+}
+
 void CSingleInstance::OnConnection()
 {
     for (;;) {
@@ -131,9 +151,8 @@ void CSingleInstance::OnConnection()
                 break;
         }
         close(fd);
-        char* end = nullptr;
-        const unsigned long nCommand = std::strtoul(buffer, &end, 10);
-        if (end != buffer && (*end == '\n' || *end == '\0') && m_onCommand)
-            m_onCommand(static_cast<unsigned>(nCommand));
+        unsigned nCommand = 0;
+        if (ParseCommand(std::string_view(buffer, nUsed), nCommand) && m_onCommand)
+            m_onCommand(nCommand);
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CEventLoop;
 class CFdWatch;
@@ -26,6 +27,10 @@ public:
     bool TryLock(int& nError);
     // The first instance: runs onCommand on the loop for every command handed over.
     bool Listen(CEventLoop& loop, std::function<void(unsigned nCommand)> onCommand);
+
+    // What a later start sent: a command number in decimal digits, ended by a line
+    // break or the end of what came; false for anything else.
+    static bool ParseCommand(std::string_view bytes, unsigned& nCommand);
 
     const std::string& LockPath() const { return m_strLock; }
     const std::string& SocketPath() const { return m_strSocket; }

@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "persistence/AppException.h"
 #include "persistence/ExitProgram.h"
 #include "platform/Clock.h"
+#include "platform/LineText.h"
 #include "platform/RegStore.h"
 #include "platform/XdgPaths.h"
 #include "settings/AppPrefs.h"
@@ -107,6 +109,9 @@ int RunCommand(const std::vector<std::string>& args, const std::string& strSwitc
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
+    // A closed pipe on standard output or a peer that went is an error of the write,
+    // which the program handles, never a reason to end it.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string whole;
     for (const std::string& arg : args)
@@ -146,7 +151,7 @@ int main(int argc, char** argv)
         } else if (arg == "--headless") {
             // Without a window build, the program always runs headless.
         } else {
-            std::fprintf(stderr, "kestrelon: unknown option '%s'\n\n", arg.c_str());
+            std::fprintf(stderr, "kestrelon: unknown option '%s'\n\n", EscapeForLine(arg).c_str());
             PrintUsage(stderr);
             return 2;
         }

@@ -22,6 +22,7 @@ constexpr unsigned kHeader = 1107;
 constexpr std::uint32_t kVersion = 0x00010000;
 constexpr std::uint32_t kClassMarker = 0x00010000;
 constexpr std::size_t kMaxReason = 258;
+constexpr int kAccessDenied = 5;
 constexpr int kBadFormat = 11;
 constexpr int kInvalidName = 123;
 
@@ -80,12 +81,16 @@ void CAppFileLog::Write(const std::string& line)
     if (m_strPath.empty())
         throw CFileException(CFileException::badPath, kInvalidName, m_strPath);
     // Created if missing, never truncated; appends go to the end whatever others do.
-    CFd fd(open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    // Never waits on the open, and writes only into a regular file: a FIFO without a
+    // reader or a device in the log's place is refused as access denied.
+    CFd fd(open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
     if (fd.Get() < 0)
         throw CFileException::FromSystemError(SystemErrorFromErrno(errno, m_strPath), m_strPath);
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0)
         throw CFileException::FromSystemError(SystemErrorFromErrno(errno, m_strPath), m_strPath);
+    if (!S_ISREG(st.st_mode))
+        throw CFileException(CFileException::accessDenied, kAccessDenied, m_strPath);
 
     std::string out;
     if (st.st_size > 0) {

@@ -4,11 +4,15 @@
 #include "log/LogFileSink.h"
 #include "log/LogView.h"
 #include "platform/Clock.h"
+#include "platform/LineText.h"
 
 void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
 {
     if (strText.empty())
         return;
+    // Texts carry hosts, descriptions, file names and servers' replies: one event is
+    // always one line, and nothing in it reaches a terminal as a control sequence.
+    const std::string text = EscapeForLine(strText);
     // The text is used as it stands, never as a pattern. Lines come in bursts within one
     // second; the stamp is formatted once per second.
     const COleDateTime now = m_clock.Now();
@@ -16,7 +20,7 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
         m_lastStamp = now;
         m_strStamp = now.Format("%Y-%m-%d %X");
     }
-    const std::string line = m_strStamp + ": " + strText;
+    const std::string line = m_strStamp + ": " + text;
 
     if (bToWindow && m_pView) {
         if (m_bTransientPending && m_pView->GetCount() > 0)
@@ -32,5 +36,5 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
     if (nLevel != 0 && nLevel != -1 && m_pFile && m_pFile->IsEnabled())
         m_pFile->AppendLine(line);
     if (m_fnEcho)
-        m_fnEcho(nLevel, strText, line);
+        m_fnEcho(nLevel, text, line);
 }

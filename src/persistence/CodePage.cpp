@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "persistence/Utf16.h"
+#include "platform/Utf8.h"
 
 namespace {
 bool IsUtf8(const char* codeset)
@@ -61,19 +61,11 @@ std::string LocaleToUtf8(std::string_view bytes)
     const char* codeset = nl_langinfo(CODESET);
     if (IsAscii(bytes))
         return std::string(bytes);
-    std::string out;
     if (IsUtf8(codeset)) {
-        // Valid UTF-8 stays as it is; anything else is replaced byte by byte.
-        const std::u16string units = Utf8ToUtf16(bytes);
-        std::string le;
-        le.reserve(units.size() * 2);
-        for (char16_t u : units) {
-            le += static_cast<char>(u & 0xFF);
-            le += static_cast<char>(u >> 8);
-        }
-        AppendUtf16LeAsUtf8(out, reinterpret_cast<const unsigned char*>(le.data()), units.size());
-        return out;
+        // Valid UTF-8 stays as it is; each invalid sequence becomes U+FFFD.
+        return ValidUtf8(bytes);
     }
+    std::string out;
     if (!Convert("UTF-8", codeset, bytes, out, "\xEF\xBF\xBD"))
         out.assign(bytes.size(), '?');
     return out;
@@ -87,12 +79,7 @@ bool Utf8ToLocale(std::string_view text, std::string& out)
     }
     const char* codeset = nl_langinfo(CODESET);
     if (IsUtf8(codeset)) {
-        // A lone surrogate kept from a data file has no place in real UTF-8.
-        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-            if (static_cast<unsigned char>(text[i]) == 0xED && static_cast<unsigned char>(text[i + 1]) >= 0xA0)
-                return false;
-        }
-        out.assign(text);
+        out = ValidUtf8(text);
         return true;
     }
     return Convert(codeset, "UTF-8", text, out, nullptr);

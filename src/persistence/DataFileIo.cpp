@@ -3,13 +3,17 @@
 
 #include <cerrno>
 
+#include "persistence/ArchiveException.h"
 #include "persistence/FileException.h"
 #include "platform/FileOps.h"
 
 std::string ReadWholeFile(const std::string& path)
 {
     std::string bytes;
-    if (const int err = ReadFileBytes(path, bytes); err != 0)
+    const int err = ReadFileBytes(path, bytes, kMaxDataFileSize);
+    if (err == EFBIG)
+        throw CArchiveException(CArchiveException::badIndex, path);
+    if (err != 0)
         throw CFileException::FromSystemError(SystemErrorFromErrno(err, path), path);
     return bytes;
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-// Text is UTF-8 inside the program and UTF-16 in the data file. A surrogate without
-// its partner cannot be UTF-8, yet a file may hold one: it is kept as the three-byte
-// form of its code unit, so the value is written back as it was read.
+// Text is UTF-8 inside the program and UTF-16 in the data file. Both directions give
+// only well-formed text: what cannot be converted (a surrogate without its partner,
+// an invalid UTF-8 sequence) becomes U+FFFD, so no reader of the file or the log ever
+// meets a malformed character.
 
 // Appends the UTF-8 form of n little-endian UTF-16 code units.
 void AppendUtf16LeAsUtf8(std::string& out, const unsigned char* pUnits, std::size_t n);
-// The UTF-16 code units of a UTF-8 text; a byte that starts no valid sequence
-// becomes U+FFFD.
+// The UTF-16 code units of a UTF-8 text.
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -88,6 +88,32 @@ int WriteBeside(const std::string& path, bool bReplace, bool bSync, Fill fill)
 }
 }  // namespace
 
+int OpenRegularFile(const std::string& path, int& err)
+{
+    // Without blocking: opening a FIFO for reading would wait for a writer for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    struct stat st {};
+    err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    // Reads from now on may wait for the disk, as reads of files do.
+    if (err == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int SystemErrorFromErrno(int err, const std::string& path)
 {
     switch (err) {
@@ -203,9 +229,10 @@ int MoveFile(const std::string& from, const std::string& to, bool bReplace)
 
 int CopyFile(const std::string& from, const std::string& to, bool bReplace)
 {
-    CFd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    int openErr = 0;
+    CFd in(OpenRegularFile(from, openErr));
     if (in.Get() < 0)
-        return SystemErrorFromErrno(errno, from);
+        return SystemErrorFromErrno(openErr, from);
     const int err = WriteBeside(to, bReplace, true, [&](int out) {
         char buffer[65536];
         for (;;) {
@@ -223,20 +250,38 @@ int CopyFile(const std::string& from, const std::string& to, bool bReplace)
     return err == 0 ? 0 : SystemErrorFromErrno(err, to);
 }
 
-int ReadFileBytes(const std::string& path, std::string& bytes)
+int ReadFileBytes(const std::string& path, std::string& bytes, std::uint64_t nMaxSize)
 {
     bytes.clear();
-    CFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    int err = 0;
+    CFd fd(OpenRegularFile(path, err));
     if (fd.Get() < 0)
-        return errno;
+        return err;
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0)
         return errno;
+    if (static_cast<std::uint64_t>(st.st_size) > nMaxSize)
+        return EFBIG;
+    // Read into a buffer of the file's size: the whole file is in memory once.
     bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + 4096);  // the file may have grown meanwhile
+        if (done == bytes.size()) {
+            // The end, unless the file grew meanwhile.
+            char more[4096];
+            const ssize_t n = read(fd.Get(), more, sizeof more);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                break;
+            if (done + static_cast<std::size_t>(n) > nMaxSize)
+                return EFBIG;
+            bytes.append(more, static_cast<std::size_t>(n));
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
         const ssize_t n = read(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;

@@ -13,6 +13,12 @@ int SystemErrorFromErrno(int err, const std::string& path = {});
 
 // An existing file that is not a directory.
 bool FileExists(const std::string& path);
+// An existing regular file (a symbolic link followed): not a FIFO, device or socket.
+bool IsRegularFile(const std::string& path);
+// Opens a file for reading without ever blocking on the open; anything but a regular
+// file is refused (EISDIR for a folder, EACCES for a FIFO, device or socket). The
+// descriptor (close-on-exec), or -1 with err set to an errno value.
+int OpenRegularFile(const std::string& path, int& err);
 // An existing directory; a trailing slash is ignored.
 bool FolderExists(const std::string& path);
 // False when the file cannot be found.
@@ -28,12 +34,14 @@ int DeleteFile(const std::string& path);
 // Moves a file, replacing the target (bReplace) or failing when it exists; copies and
 // deletes when the target lies on another file system.
 int MoveFile(const std::string& from, const std::string& to, bool bReplace);
-// Copies a file, replacing the target (bReplace) or failing when it exists. The copy
-// is owner-only, since data files hold a password, and never seen half-written.
+// Copies a regular file, replacing the target (bReplace) or failing when it exists.
+// The copy is owner-only, since data files hold a password, and never seen
+// half-written.
 int CopyFile(const std::string& from, const std::string& to, bool bReplace);
 
-// Reads the whole file; 0 or an errno value.
-int ReadFileBytes(const std::string& path, std::string& bytes);
+// Reads the whole of a regular file (see OpenRegularFile); 0 or an errno value, EFBIG
+// when it holds more than nMaxSize bytes (nothing is read then).
+int ReadFileBytes(const std::string& path, std::string& bytes, std::uint64_t nMaxSize);
 // Writes a file so that a crash or a full disk at any moment leaves either the old
 // file or the new one: a temporary file in the same folder, owner-only, flushed to
 // disk (bSync), renamed over the old one, then the folder flushed. 0 or an errno value.

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
+#include "platform/IcmpEcho.h"
 #include "platform/SocketErrors.h"
 
 namespace {
 constexpr std::uint8_t kEchoRequest = 8;
-constexpr std::uint8_t kEchoReply = 0;
 
 std::int64_t RealtimeNs()
 {
@@ -179,24 +179,12 @@ int CPinger::OnReadable()
         if (nReceivedNs == 0)
             nReceivedNs = RealtimeNs();
 
-        const std::uint8_t* icmp = buffer;
-        std::size_t nSize = static_cast<std::size_t>(n);
-        if (m_mode == Mode::kRaw) {
-            // A raw socket hands over the IP header too.
-            if (nSize < 20)
-                continue;
-            const std::size_t nHeader = static_cast<std::size_t>(buffer[0] & 0x0F) * 4;
-            if (nSize < nHeader)
-                continue;
-            icmp += nHeader;
-            nSize -= nHeader;
-        }
-        if (nSize < 8 || icmp[0] != kEchoReply)
+        CEchoReply reply;
+        if (!ParseEchoReply(buffer, static_cast<std::size_t>(n), m_mode == Mode::kRaw, reply))
             continue;
-        const auto nIdentifier = static_cast<std::uint16_t>(icmp[4] << 8 | icmp[5]);
-        const auto nSequence = static_cast<std::uint16_t>(icmp[6] << 8 | icmp[7]);
+        const std::uint16_t nSequence = reply.m_nSequence;
         // A ping socket only ever sees replies to its own identifier.
-        if (m_mode == Mode::kRaw && nIdentifier != m_nIdentifier)
+        if (m_mode == Mode::kRaw && reply.m_nIdentifier != m_nIdentifier)
             continue;
         auto it = m_pending.find(nSequence);
         if (it == m_pending.end() || it->second.nAddress != from.sin_addr.s_addr)

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 // Value types as the registry numbers them; other numbers are kept as they are.
 enum : std::uint32_t { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4, REG_QWORD = 11 };
+
+class CRegDocument;
 
 struct CRegValue {
     std::uint32_t m_dwType = REG_NONE;
@@ -27,7 +28,9 @@ struct CRegValue {
 // Key paths are given below the root, without the root's name ("Software\X\Y"),
 // compared without case. Every call reads the file afresh, so changes made by another
 // process are seen; every change rewrites the file through a temporary file and a
-// rename, created readable by the owner only. Failures return a system error code
+// rename, created readable by the owner only, keeping every line it did not change
+// (comments and lines it cannot read included) byte for byte. Anything but a regular
+// file is refused (access denied), never read. Failures return a system error code
 // (0 on success); nothing throws.
 class CRegStore {
 public:
@@ -49,15 +52,13 @@ public:
     int SetString(const std::string& key, const std::string& name, const std::string& text);
     int SetDword(const std::string& key, const std::string& name, std::uint32_t value);
 
-private:
-    struct CKey {
-        std::string m_strName;                      // as first written
-        std::vector<std::pair<std::string, CRegValue>> m_values;
-    };
-    using CKeys = std::map<std::string, CKey>;      // by lower-case path
+    // No settings file is anywhere near this; a larger one is refused unread (13,
+    // invalid data).
+    static constexpr std::uint64_t kMaxFileSize = 16 * 1024 * 1024;
 
-    int Read(CKeys& keys) const;
-    int Write(const CKeys& keys) const;
+private:
+    int Read(CRegDocument& doc) const;
+    int Write(const CRegDocument& doc) const;
 
     std::string m_strPath;
     std::string m_strRootName;

@@ -69,9 +69,9 @@ int LookupErrorFromGai(int nGaiError)
 bool ParseDottedAddress(const std::string& text, std::uint32_t& nAddressNetworkOrder)
 {
     // inet_aton accepts the classic forms (octal, hex, fewer than four parts) but also
-    // trailing blanks and anything after them; the classic parser stopped only at the
-    // end of the text.
-    if (text.empty() || text.find_first_of(" \t\r\n") != std::string::npos)
+    // any white space and anything after it, and it stops at a NUL; the classic parser
+    // took nothing but the address up to the end of the text.
+    if (text.empty() || text.find_first_not_of("0123456789abcdefABCDEFxX.") != std::string::npos)
         return false;
     in_addr address{};
     if (inet_aton(text.c_str(), &address) == 0)

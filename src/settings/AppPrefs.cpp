@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "engine/ZAsyncSocket.h"
 #include "platform/Clock.h"
+#include "platform/LineText.h"
 #include "platform/MessageFormat.h"
 #include "resources/StringTable.h"
 
@@ -161,7 +162,8 @@ void CAppPrefs::ProcessResult(CServer* pServer)
             if ((s.m_dwFlags & SRV_SHOW_WINDOW) && !m_bWindowVisible && m_pMainFrame)
                 m_pMainFrame->RouteCommand(kCommandShowHide);
             if (s.m_dwFlags & SRV_MESSAGE_BOX)
-                ShowAlertMessage(Sprintf(LoadString(kAlertMessageText).c_str(), label.c_str(), strError.c_str()));
+                ShowAlertMessage(Sprintf(LoadString(kAlertMessageText).c_str(), EscapeForLine(label).c_str(),
+                                          EscapeForLine(strError).c_str()));
             CSoundEvent* pSound = s.m_listSounds.GetHead();
             if (pSound && (pSound->m_dwFlags & SOUND_ENABLED) && m_pAlertServices)
                 pSound->Play(*m_pAlertServices, s);  // a sound that cannot be played is ignored

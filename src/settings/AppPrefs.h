@@ -119,6 +119,9 @@ public:
 
     // Run-time.
     std::int32_t m_bNoSave = 0;
+    // The last attempt to write the data file failed (a program without a window exits
+    // with an error when its final save does).
+    bool m_bSaveFailed = false;
     std::int32_t m_nConnState = 0;
     std::int32_t m_nConnReported = -1;
     std::int32_t m_bAllOk = 1;

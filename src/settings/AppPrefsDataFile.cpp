@@ -43,6 +43,10 @@ void CAppPrefs::LoadFrom(const std::string& strPath)
         throw CSystemErrorException(kInvalidData);
     CArchive ar(bytes, strPath);
     Serialize(ar);
+    // Nothing follows the last record in any file the program writes: bytes after it
+    // are damage, and the file goes through the recovery like any damaged one.
+    if (ar.Remaining() != 0)
+        throw CArchiveException(CArchiveException::badIndex, strPath);
 }
 
 bool CAppPrefs::RestoreVersionBackup(const std::string& strPath)
@@ -59,14 +63,15 @@ bool CAppPrefs::RestoreVersionBackup(const std::string& strPath)
 void CAppPrefs::SetAsideDamagedFile(const std::string& strPath)
 {
     std::uint64_t nSize = 0;
-    if (FileSize(strPath, nSize) && nSize == 0) {
+    if (IsRegularFile(strPath) && FileSize(strPath, nSize) && nSize == 0) {
         if (const int code = DeleteFile(strPath); code != 0)
             throw CFileException::FromSystemError(code, strPath);
         return;
     }
     // A file another version wrote goes to that version's backup. Never to this
     // version's backup, which is what the next step restores, and never deleted:
-    // whatever cannot go to a version backup is kept as "<file>.broken".
+    // whatever cannot go to a version backup (a FIFO or a device in the file's place
+    // too) is kept as "<file>.broken".
     if (m_dwLastRunVersion != m_dwAppVersion && MakeVersionBackup(strPath, m_dwLastRunVersion, true))
         return;
     if (const int code = MoveFile(strPath, strPath + ".broken", true); code != 0)
@@ -144,8 +149,10 @@ bool CAppPrefs::SaveDataFile()
         Serialize(ar);
         // Never in place: a crash or a full disk mid-save must not cost the monitors.
         WriteFileAtomically(path, ar.Buffer());
+        m_bSaveFailed = false;
         return true;
     } catch (const CAppException& e) {
+        m_bSaveFailed = true;
         if (m_pPrompts)
             m_pPrompts->ShowMessage(e.GetErrorMessage(), EIcon::exclamation);
         return false;

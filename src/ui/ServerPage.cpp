@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/Server.h"
+#include "platform/LineText.h"
 #include "platform/MessageFormat.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
@@ -84,7 +85,9 @@ CServerPage CServerPage::FromServer(const CServer& server)
 
 std::optional<CServerPage::CError> CServerPage::Validate() const
 {
-    if (m_strHost.find_first_of(":/") != std::string::npos)
+    // A control character (a line break, a tab, an escape) names no host, and would
+    // reach the log and the terminal with the host.
+    if (m_strHost.find_first_of(":/") != std::string::npos || HasControlCharacter(m_strHost))
         return CError{IDC_HOST, LoadString(kInvalidHost)};
     if (auto e = MaxLength(IDC_HOST, m_strHost, 64))
         return e;

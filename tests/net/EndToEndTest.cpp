@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <sstream>
 
 #include "net/NetFixture.h"
 #include "persistence/KnownFolders.h"
@@ -84,4 +87,36 @@ TEST_F(EndToEndTest, FromAddToAlertAndRecovery)
     EXPECT_EQ(program.Wait(10000), 0);
     EXPECT_EQ(program.Out().find("missing.test"), std::string::npos);  // disabled: never checked
 }
+// Standard output going away (a pipe whose reader ended) neither kills the program nor
+// stops its checks: it goes on without echoing and saves what it counted at the end.
+TEST_F(EndToEndTest, HeadlessGoesOnWhenStandardOutputIsGone)
+{
+    CListener server;
+    ASSERT_EQ(Command({"add", "127.0.0.1", "--port", std::to_string(server.Port())}), 0);
+    ASSERT_EQ(Command({"monitoring", "on"}), 0);
+    Hurry();
+
+    CChildProcess program({KESTRELON_BINARY, "--headless"}, Env());
+    ASSERT_TRUE(Has(program, "Started monitoring...", 5000)) << program.Out();
+    program.CloseOutput();
+    // Checks every second, each with a line that now has nowhere to go.
+    for (int i = 0; i < 30 && program.IsRunning(); ++i)
+        usleep(100000);
+    ASSERT_TRUE(program.IsRunning());
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10000), 0);
+
+    CChildProcess list({KESTRELON_BINARY, "list"}, Env());
+    ASSERT_EQ(list.Wait(10000), 0);
+    // The row's Checks column: at least two checks were counted and saved.
+    std::istringstream rows(list.Out());
+    std::string header, row;
+    std::getline(rows, header);
+    std::getline(rows, row);
+    std::istringstream fields(row.substr(row.find(" yes ") + 5));
+    int nChecks = 0;
+    fields >> nChecks;
+    EXPECT_GE(nChecks, 2) << list.Out();
+}
+
 }  // namespace

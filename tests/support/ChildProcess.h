@@ -63,6 +63,19 @@ public:
         return true;
     }
     void Signal(int nSignal) { kill(m_pid, nSignal); }
+    // Stops reading standard output: the program's next write there finds no reader.
+    void CloseOutput()
+    {
+        close(m_nOut);
+        m_nOut = -1;
+    }
+    // Whether it still runs (an ended program is left for Wait to collect).
+    bool IsRunning() const
+    {
+        siginfo_t info{};
+        return m_pid > 0 && !m_bReaped && waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
     pid_t Pid() const { return m_pid; }
     // Takes whatever output is there now, without waiting.
     void ReadMore()
