@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
+#include "platform/FileOps.h"
 #include "platform/XdgPaths.h"
 
 namespace {
@@ -35,8 +37,13 @@ std::string FirstDataDir()
 std::string CKnownFolders::DocumentsFolder()
 {
     const std::string home = HomeDir();
-    // Lines such as XDG_DOCUMENTS_DIR="$HOME/Documents"; only $HOME is expanded.
-    std::ifstream in(XdgConfigHome() + "/user-dirs.dirs");
+    // Lines such as XDG_DOCUMENTS_DIR="$HOME/Documents"; only $HOME is expanded. Like
+    // every settings file, read only when it is a regular file of sane size.
+    constexpr std::uint64_t kMaxSize = 1024 * 1024;
+    std::string content;
+    if (ReadFileBytes(XdgConfigHome() + "/user-dirs.dirs", content, kMaxSize) != 0)
+        content.clear();
+    std::istringstream in(content);
     for (std::string line; std::getline(in, line);) {
         const std::string key = "XDG_DOCUMENTS_DIR=\"";
         if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')

@@ -53,6 +53,16 @@ bool WriteAll(int fd, const char* p, std::size_t n)
     return true;
 }
 
+// read(2), again after an interruption by a signal.
+ssize_t ReadRetrying(int fd, void* p, std::size_t n)
+{
+    for (;;) {
+        const ssize_t done = read(fd, p, n);
+        if (done >= 0 || errno != EINTR)
+            return done;
+    }
+}
+
 void SyncFolder(const std::string& folder)
 {
     CFd fd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -236,9 +246,7 @@ int CopyFile(const std::string& from, const std::string& to, bool bReplace)
     const int err = WriteBeside(to, bReplace, true, [&](int out) {
         char buffer[65536];
         for (;;) {
-            const ssize_t n = read(in.Get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
+            const ssize_t n = ReadRetrying(in.Get(), buffer, sizeof buffer);
             if (n < 0)
                 return false;
             if (n == 0)
@@ -266,29 +274,20 @@ int ReadFileBytes(const std::string& path, std::string& bytes, std::uint64_t nMa
     bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     for (;;) {
-        if (done == bytes.size()) {
-            // The end, unless the file grew meanwhile.
-            char more[4096];
-            const ssize_t n = read(fd.Get(), more, sizeof more);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                break;
-            if (done + static_cast<std::size_t>(n) > nMaxSize)
-                return EFBIG;
-            bytes.append(more, static_cast<std::size_t>(n));
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        const ssize_t n = read(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        // Past the size the file had, a small piece at a time: the end, unless it grew.
+        char more[4096];
+        const bool bGrowing = done == bytes.size();
+        const ssize_t n = bGrowing ? ReadRetrying(fd.Get(), more, sizeof more)
+                                   : ReadRetrying(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0)
             return errno;
         if (n == 0)
             break;
+        if (bGrowing) {
+            if (done + static_cast<std::size_t>(n) > nMaxSize)
+                return EFBIG;
+            bytes.append(more, static_cast<std::size_t>(n));
+        }
         done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
