@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"RCPT", "550-5.1.1 No such user\r\n550 5.1.1 Not|hing here\r\n"}},
                    "",
                    "",
-                   "E-mail error: 550-5.1.1 No such user\r\n550 5.1.1 Nothing here",
+                   // One event, one line: the reply's own line break is written escaped.
+                   "E-mail error: 550-5.1.1 No such user\\x0D\\x0A550 5.1.1 Nothing here",
                    {"HELO", "MAIL", "RCPT", "RSET", "QUIT"}},
         CReplyCase{"SilentServer", false, {}, "GREETING", "", "E-mail error: Connection timed out", {}},
         // MAIL is answered, RCPT never is.
