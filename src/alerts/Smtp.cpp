@@ -477,4 +477,6 @@ void CSMTP::Notify(std::int32_t nKind, std::int64_t nValue, const std::string* p
 {
     SetNotifySink(m_context.GetSink());
     CZAsyncSocket::Notify(nKind, nValue, pText);
+    if (nKind != NOTIFY_PROGRESS)
+        m_context.ReportOutcome(*this, nKind);
 }

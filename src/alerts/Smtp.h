@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 #include "platform/LoopTimer.h"
 #include "platform/TcpSocket.h"
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <unordered_set>
 
 class CEventLoop;
@@ -28,12 +31,17 @@ public:
     // called. Null: nobody is told.
     CSocketNotifySink* GetSink() const { return m_ppSink ? *m_ppSink : nullptr; }
     std::size_t RunningCount() const { return m_dialogues.size(); }
+    // Logs how a dialogue ended: "E-mail sent." or "E-mail error: ..." (the socket
+    // error's text, or the server's refusal).
+    void ReportOutcome(const CSMTP& dialogue, std::int32_t nKind) const;
 
     CEventLoop& m_loop;
     CNameResolver& m_resolver;
     CSocketNotifySink* const* m_ppSink = nullptr;
     unsigned m_nConnectTimeoutMs = kConnectTimeoutMs;
     unsigned m_nReplyTimeoutMs = kReplyTimeoutMs;
+    // Where the outcome lines go (the program's log, level 0); empty: nowhere.
+    std::function<void(const std::string& line)> m_fnLog;
 
 private:
     friend class CSMTP;

@@ -40,7 +40,8 @@ CAppSession::CAppSession(const CHosts& hosts, const CConfig& config)
       m_machineRoot(OrDefault(config.strMachineRegistryFile, AppPaths::MachineRegistryFile), "HKEY_LOCAL_MACHINE"),
       m_prefs(m_userRoot, config.pClock ? *config.pClock : *m_pOwnClock)
 {
-    m_prefs.m_location.SetKnownFolders(CKnownFolders::FromEnvironment());
+    if (config.bDataFolders)
+        m_prefs.m_location.SetKnownFolders(CKnownFolders::FromEnvironment());
     m_prefs.m_pPrompts = hosts.pPrompts;
     m_prefs.m_dlgStatus.m_pHost = hosts.pAlertWindow;
     if (hosts.fnLogEcho)
@@ -55,7 +56,10 @@ CAppSession::CAppSession(const CHosts& hosts, const CConfig& config)
     if (config.pAlertServices) {
         m_prefs.m_pAlertServices = config.pAlertServices;
     } else {
-        m_pDesktopAlerts = std::make_unique<CDesktopAlertServices>(m_prefs, *m_pLoop, *m_pResolver);
+        m_pDesktopAlerts = std::make_unique<CDesktopAlertServices>(m_prefs.m_email, *m_pLoop, *m_pResolver);
+        CSmtpContext& smtp = m_pDesktopAlerts->GetSmtpContext();
+        smtp.m_ppSink = &m_prefs.m_pSocketSink;
+        smtp.m_fnLog = [this](const std::string& line) { m_prefs.LogEvent(0, line); };
         m_prefs.m_pAlertServices = m_pDesktopAlerts.get();
     }
 }
@@ -166,6 +170,9 @@ void CAppSession::Shutdown()
         m_pFrame->Destroy();
         m_pFrame.reset();
     }
+    // Mail that ends after the window has gone is no longer logged.
+    if (m_pDesktopAlerts)
+        m_pDesktopAlerts->GetSmtpContext().m_fnLog = nullptr;
     m_pUpdater.reset();
     m_pLoop->Quit();
     if (m_hosts.fnEnded)

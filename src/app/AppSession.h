@@ -50,6 +50,9 @@ public:
         std::string strCommandLine;
         std::string strUserRegistryFile;     // empty: the user's registry file
         std::string strMachineRegistryFile;  // empty: the machine's registry file
+        // The data file's folders from the environment (XDG); off, the data file has
+        // no place and is neither read nor written.
+        bool bDataFolders = true;
         // Start-up steps a test leaves out: the instance lock, the installer's choices
         // (autostart entry, program path), the updater timer, the signal handlers.
         bool bSingleInstance = true;

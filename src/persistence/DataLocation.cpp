@@ -6,7 +6,6 @@
 #include "Version.h"
 #include "platform/FileOps.h"
 #include "persistence/SystemErrorException.h"
-#include "settings/Registry.h"
 
 namespace {
 constexpr int kFileNotFound = 2;
@@ -127,18 +126,19 @@ bool CDataLocation::FindSwitch(const std::string& strCommandLine, std::string_vi
     return false;
 }
 
-void CDataLocation::ApplyOverrides(const CRegistry& reg, const std::string& strCommandLine)
+void CDataLocation::ApplyOverrides(const CStoredOverrides& stored, const std::string& strCommandLine)
 {
     struct COverride {
         const char* name;
+        const std::string* pStored;
         std::string* pValue;
         bool bFolder;
     };
-    for (const COverride& o : {COverride{"UserDataFolder", &m_strUserDataFolder, true},
-                               COverride{"UserDataFilePath", &m_strUserDataFilePath, false}}) {
-        std::string value = reg.ReadString(kCurrentVersion, o.name);
-        std::string source = std::string("HKEY_CURRENT_USER\\") + reg.KeyPath() + kCurrentVersion + ": " + o.name +
-                             " = " + value;
+    for (const COverride& o : {COverride{"UserDataFolder", &stored.strFolder, &m_strUserDataFolder, true},
+                               COverride{"UserDataFilePath", &stored.strFile, &m_strUserDataFilePath, false}}) {
+        std::string value = *o.pStored;
+        std::string source = std::string("HKEY_CURRENT_USER\\") + stored.strKeyPath + kCurrentVersion + ": " +
+                             o.name + " = " + value;
         std::string fromSwitch;
         const std::string switchName = std::string("/") + o.name + ":";
         if (FindSwitch(strCommandLine, switchName, fromSwitch)) {

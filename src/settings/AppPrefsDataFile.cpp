@@ -31,7 +31,9 @@ void CAppPrefs::StartUp(const std::string& strCommandLine)
     m_dwLastRunVersion = ReadInt(kCurrentVersion, "Version", 0);
     if (m_dwLastRunVersion != m_dwAppVersion)
         WriteInt(kCurrentVersion, "Version", m_dwAppVersion);
-    m_location.ApplyOverrides(*this, strCommandLine);
+    m_location.ApplyOverrides({KeyPath(), ReadString(kCurrentVersion, "UserDataFolder"),
+                               ReadString(kCurrentVersion, "UserDataFilePath")},
+                              strCommandLine);
 }
 
 void CAppPrefs::LoadFrom(const std::string& strPath)

@@ -352,20 +352,8 @@ std::string CMainFrame::GetStatusPaneText(unsigned nPaneId) const
     }
 }
 
-void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& notify)
+void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& /*notify*/)
 {
-    NotifyStateChanged();  // the activity pane follows the network operations
-    const CZAsyncSocket& socket = *notify.pSocket;
-    if (socket.m_nTag == SERVER_SOCKET_TAG || notify.nKind == NOTIFY_PROGRESS)
-        return;
-    if (notify.nKind == NOTIFY_ERROR) {
-        std::string strError;
-        CZAsyncSocket::FormatError(socket.GetLastError(), strError);
-        m_prefs.LogEvent(0, FormatInserts("E-mail error: %1", {strError}));
-    } else if (notify.nKind == NOTIFY_DONE && socket.GetLastError() == 0) {
-        std::string reply = socket.GetErrorReply();
-        while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
-            reply.pop_back();
-        m_prefs.LogEvent(0, reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply}));
-    }
+    // The mail context logs the outcome; here only the activity pane follows.
+    NotifyStateChanged();
 }

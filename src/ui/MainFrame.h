@@ -7,7 +7,7 @@
 
 #include "engine/ConnectionGate.h"
 #include "engine/MainFrameLink.h"
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 #include "log/LogView.h"
 #include "platform/OleDateTime.h"
 #include "ui/Commands.h"

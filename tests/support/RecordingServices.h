@@ -23,7 +23,7 @@ public:
         m_calls.push_back("open " + target);
         return m_nOpenError;
     }
-    void SendAlertMail(const CServer& monitor) override { m_calls.push_back("mail " + monitor.GetLabel()); }
+    void SendAlertMail(const CAlertSubject& monitor) override { m_calls.push_back("mail " + monitor.GetLabel()); }
 
     void SetStateIcon(unsigned nIconId) override { m_nIcon = nIconId; }
     void ShowMainWindow(bool bShow) override { m_calls.push_back(bShow ? "show window" : "hide window"); }

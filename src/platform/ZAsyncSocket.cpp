@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 
 #include "platform/SystemMessages.h"
 #include "resources/StringTable.h"
