@@ -10,7 +10,6 @@
 #include "platform/TcpSocket.h"
 
 namespace {
-constexpr int kTimeout = 1460;
 }
 
 CNetProbeDriver::CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPinger& pinger,
@@ -88,7 +87,7 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
                     echoState.nEcho = 0;
                     if (nCode == 0)
                         pProbe->SetRoundTripTime(nRttMs);
-                    pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? kTimeout : nCode);
+                    pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? ERROR_TIMEOUT : nCode);
                 });
             },
             nError);
