@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/TcpConnector.h"
+
 class CEventLoop;
 class CNameResolver;
 class CSMTP;
@@ -15,8 +17,7 @@ class CSocketNotifySink;
 // them, silently.
 class CSmtpContext {
 public:
-    // A connection attempt ends after this with 10060, as every connection does.
-    static constexpr unsigned kConnectTimeoutMs = 21000;
+    static constexpr unsigned kConnectTimeoutMs = CTcpConnector::kConnectTimeoutMs;
     // Each reply of the server is waited for this long, then the dialogue fails with
     // 10060: a server that accepts and then says nothing must not hold it forever.
     static constexpr unsigned kReplyTimeoutMs = 5 * 60 * 1000;
