@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TcpConnector.h"
 
+#include "platform/LoopTimer.h"
 #include "platform/NameResolver.h"
 #include "platform/SocketErrors.h"
 #include "platform/TcpSocket.h"
 
-CTcpConnector::CTcpConnector(CEventLoop& loop, CNameResolver& resolver) : m_resolver(resolver), m_timer(loop) {}
+CTcpConnector::CTcpConnector(CEventLoop& loop, CNameResolver& resolver) : m_loop(loop), m_resolver(resolver) {}
 
 CTcpConnector::~CTcpConnector()
 {
@@ -42,16 +43,23 @@ int CTcpConnector::Connect(CTcpSocket& socket, const std::string& strAddress, st
     std::uint32_t nAddress;
     if (!ParseDottedAddress(strAddress, nAddress))
         return WSAEINVAL;
-    auto pDone = std::make_shared<std::function<void(int)>>(std::move(onDone));
-    const int nError = socket.Connect(nAddress, nPort, [this, pDone](int nCode) {
-        m_timer.Stop();
-        (*pDone)(nCode);
+    if (!m_pTimer)
+        m_pTimer = std::make_unique<CLoopTimer>(m_loop);
+    m_onConnected = std::move(onDone);
+    const int nError = socket.Connect(nAddress, nPort, [this](int nCode) {
+        m_pTimer->Stop();
+        // The callback may end the owner, and this with it.
+        const auto onConnected = std::move(m_onConnected);
+        onConnected(nCode);
     });
-    if (nError != 0)
+    if (nError != 0) {
+        m_onConnected = nullptr;
         return nError;
-    m_timer.Start(nTimeoutMs, [&socket, pDone] {
+    }
+    m_pTimer->Start(nTimeoutMs, [this, &socket] {
         socket.Close();
-        (*pDone)(WSAETIMEDOUT);
+        const auto onConnected = std::move(m_onConnected);
+        onConnected(WSAETIMEDOUT);
     });
     return 0;
 }
@@ -62,5 +70,7 @@ void CTcpConnector::Cancel()
         m_resolver.Cancel(m_nLookup);
         m_nLookup = 0;
     }
-    m_timer.Stop();
+    if (m_pTimer)
+        m_pTimer->Stop();
+    m_onConnected = nullptr;
 }

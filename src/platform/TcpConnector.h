@@ -2,11 +2,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "platform/LoopTimer.h"
-
 class CEventLoop;
+class CLoopTimer;
 class CNameResolver;
 class CTcpSocket;
 
@@ -39,7 +39,9 @@ public:
     void Cancel();
 
 private:
+    CEventLoop& m_loop;
     CNameResolver& m_resolver;
-    CLoopTimer m_timer;
+    std::unique_ptr<CLoopTimer> m_pTimer;  // made by the first connect (a lookup needs none)
+    std::function<void(int)> m_onConnected;
     std::uint64_t m_nLookup = 0;
 };

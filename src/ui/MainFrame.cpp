@@ -27,7 +27,7 @@ constexpr unsigned kActiveInactive = 1111;
 CMainFrame::CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host)
     : m_prefs(prefs), m_loop(loop), m_host(host), m_list(prefs, host), m_gate(prefs)
 {
-    m_list.m_fnSelectionChanged = [this] { NotifyStateChanged(); };
+    m_list.m_fnStateChanged = [this] { NotifyStateChanged(); };
 }
 
 CMainFrame::~CMainFrame()
@@ -150,8 +150,10 @@ unsigned CMainFrame::ChooseStateIcon() const
 
 void CMainFrame::UpdateStateIcon()
 {
-    // Called after every result and reset: the panes and commands may follow.
-    NotifyStateChanged();
+    // Called after every result: while other checks run, the panes and commands stay as
+    // they are; the last one to end turns the activity pane to idle.
+    if (CZAsyncSocket::LiveAutoDeleteCount() <= 1)
+        NotifyStateChanged();
     const unsigned nIcon = ChooseStateIcon();
     if (nIcon == m_nIcon)
         return;

@@ -59,9 +59,9 @@ public:
 
 private:
     // The commands and panes whose state is pushed to the host.
-    static constexpr std::array<unsigned, 10> kStateCommands{ID_START,  ID_STOP,  ID_CHECK_ALL, ID_RESET_ALL,
-                                                             ID_REMOVE, ID_PROPERTIES, ID_CHECK, ID_RESET,
-                                                             ID_OPTIONS, ID_START_STOP};
+    static constexpr std::array<unsigned, 9> kStateCommands{ID_START,  ID_STOP,       ID_CHECK_ALL,
+                                                            ID_RESET_ALL, ID_REMOVE, ID_PROPERTIES,
+                                                            ID_CHECK,  ID_RESET,      ID_OPTIONS};
     static constexpr std::array<unsigned, 4> kStatePanes{ID_PANE_MONITORS, ID_PANE_MONITORING, ID_PANE_CONNECTION,
                                                          ID_PANE_ACTIVITY};
     struct CState {

@@ -191,8 +191,8 @@ void CMonitorList::SelectionChanged()
 {
     if (m_pObserver)
         m_pObserver->OnSelectionChanged();
-    if (m_fnSelectionChanged)
-        m_fnSelectionChanged();
+    if (m_fnStateChanged)
+        m_fnStateChanged();
 }
 
 void CMonitorList::ToggleEnabled(int nRow)
@@ -205,7 +205,7 @@ void CMonitorList::ToggleEnabled(int nRow)
     if (m_pObserver)
         m_pObserver->OnRowChanged(nRow);
     m_prefs.UpdateAlertState();
-    Select(nRow);
+    Select(nRow);  // tells the main window, whose monitors pane follows
 }
 
 CServer* CMonitorList::OnAdd()
@@ -258,6 +258,8 @@ void CMonitorList::OnProperties()
         if (bOk) {
             FillMonitorRow(nNow, pServer);
             Sort(m_prefs.m_nSortColumn);
+            if (m_fnStateChanged)
+                m_fnStateChanged();  // the sheet may have enabled or disabled it
         }
         pServer->m_dwFlags &= ~SRV_EDITING;
     });

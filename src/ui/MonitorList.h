@@ -88,8 +88,9 @@ public:
 
     const std::vector<CRow>& Rows() const { return m_rows; }
     void SetObserver(CObserver* pObserver) { m_pObserver = pObserver; }
-    // The main window's hook: the selection (and with it the commands) changed.
-    std::function<void()> m_fnSelectionChanged;
+    // The main window's hook: the selection or the enabled monitors changed (and with
+    // them the commands and the status panes).
+    std::function<void()> m_fnStateChanged;
 
 private:
     int FindRow(const CServer* pServer) const;
