@@ -38,8 +38,8 @@ public:
         CDataFilePrompts* pPrompts = nullptr;
         // Every finished log line (level, text, line with its time stamp).
         std::function<void(int nLevel, const std::string& text, const std::string& line)> fnLogEcho;
-        // The session has shut down (a signal, or Shutdown): a face that runs its own
-        // loop ends it here.
+        // Runs once, when the session shuts down (a signal, Shutdown, or its
+        // destruction): a face that runs its own loop (Qt's) ends it here.
         std::function<void()> fnEnded;
     };
 
