@@ -13,6 +13,7 @@
 #include "persistence/Archive.h"
 #include "persistence/CodePage.h"
 #include "persistence/FileException.h"
+#include "platform/ErrorCodes.h"
 #include "platform/FileOps.h"
 #include "platform/Clock.h"
 #include "resources/StringTable.h"
@@ -22,9 +23,6 @@ constexpr unsigned kHeader = 1107;
 constexpr std::uint32_t kVersion = 0x00010000;
 constexpr std::uint32_t kClassMarker = 0x00010000;
 constexpr std::size_t kMaxReason = 258;
-constexpr int kAccessDenied = 5;
-constexpr int kBadFormat = 11;
-constexpr int kInvalidName = 123;
 
 // Text-mode output: every line break becomes CR LF, in the locale's character set.
 bool AppendText(std::string& out, const std::string& text)
@@ -79,7 +77,7 @@ void CAppFileLog::AppendLine(const std::string& line)
 void CAppFileLog::Write(const std::string& line)
 {
     if (m_strPath.empty())
-        throw CFileException(CFileException::badPath, kInvalidName, m_strPath);
+        throw CFileException(CFileException::badPath, ERROR_INVALID_NAME, m_strPath);
     // Created if missing, never truncated; appends go to the end whatever others do.
     // Never waits on the open, and writes only into a regular file: a FIFO without a
     // reader or a device in the log's place is refused as access denied.
@@ -90,7 +88,7 @@ void CAppFileLog::Write(const std::string& line)
     if (fstat(fd.Get(), &st) != 0)
         throw CFileException::FromSystemError(SystemErrorFromErrno(errno, m_strPath), m_strPath);
     if (!S_ISREG(st.st_mode))
-        throw CFileException(CFileException::accessDenied, kAccessDenied, m_strPath);
+        throw CFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, m_strPath);
 
     std::string out;
     if (st.st_size > 0) {
@@ -99,7 +97,7 @@ void CAppFileLog::Write(const std::string& line)
         std::string head(name.size(), '\0');
         const ssize_t n = pread(fd.Get(), head.data(), head.size(), 0);
         if (n != static_cast<ssize_t>(head.size()) || strncasecmp(head.c_str(), name.c_str(), name.size()) != 0)
-            throw CFileException(CFileException::accessDenied, kBadFormat, m_strPath);
+            throw CFileException(CFileException::accessDenied, ERROR_BAD_FORMAT, m_strPath);
     } else if (!AppendText(out, LoadString(kHeader) + "\n")) {
         throw CFileException(CFileException::diskFull, -1, m_strPath);
     }

@@ -6,15 +6,11 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ErrorCodes.h"
 #include "platform/FileOps.h"
 #include "platform/RegDocument.h"
 
 namespace {
-
-constexpr int kFileNotFound = 2;
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidData = 13;
-constexpr int kInvalidParameter = 87;
 
 bool ValidValueName(const std::string& name)
 {
@@ -36,7 +32,7 @@ int CRegStore::Read(CRegDocument& doc) const
         if (err == ENOENT || err == ENOTDIR)
             return 0;
         if (err == EFBIG)
-            return kInvalidData;
+            return ERROR_INVALID_DATA;
         return SystemErrorFromErrno(err, m_strPath);
     }
     // Anything that does not parse is passed over (a hand-edited file must not stop the
@@ -69,7 +65,7 @@ int CRegStore::CreateKey(const std::string& key)
 {
     std::vector<std::string_view> names;
     if (!CRegDocument::SplitKeyPath(key, names))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     if (names.empty())
         return 0;
     CRegDocument doc(m_strRootName);
@@ -85,14 +81,14 @@ int CRegStore::DeleteKey(const std::string& key)
 {
     std::vector<std::string_view> names;
     if (!CRegDocument::SplitKeyPath(key, names))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     if (names.empty())
-        return kAccessDenied;  // the root cannot be deleted
+        return ERROR_ACCESS_DENIED;  // the root cannot be deleted
     CRegDocument doc(m_strRootName);
     if (const int code = Read(doc); code != 0)
         return code;
     if (!doc.DeleteKey(names))
-        return kFileNotFound;
+        return ERROR_FILE_NOT_FOUND;
     return Write(doc);
 }
 
@@ -100,13 +96,13 @@ int CRegStore::QueryValue(const std::string& key, const std::string& name, CRegV
 {
     std::vector<std::string_view> names;
     if (!CRegDocument::SplitKeyPath(key, names))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     CRegDocument doc(m_strRootName);
     if (const int code = Read(doc); code != 0)
         return code;
     const CRegValue* value = doc.Find(names, name);
     if (!value)
-        return kFileNotFound;
+        return ERROR_FILE_NOT_FOUND;
     out = *value;
     return 0;
 }
@@ -115,7 +111,7 @@ int CRegStore::SetValue(const std::string& key, const std::string& name, const C
 {
     std::vector<std::string_view> names;
     if (!CRegDocument::SplitKeyPath(key, names) || !ValidValueName(name))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     CRegDocument doc(m_strRootName);
     if (const int code = Read(doc); code != 0)
         return code;
