@@ -5,8 +5,10 @@
 //  - TCP: a plain non-blocking connect loop on epoll;
 //  - ICMP: `fping -c1 -i0` (when installed; no pause between its echoes).
 // Also reported: the longest single stretch the loop thread was busy (the tick itself
-// or any later pass), which must stay short for the window to stay responsive.
-// Only loopback addresses are used.
+// or any later pass), which must stay short for the window to stay responsive; and per
+// check, the system calls (all, and epoll_ctl alone) and heap allocations of ours and
+// of the baseline (system calls need tracefs and root; allocations are counted by a
+// stand-in allocator linked into this program). Only loopback addresses are used.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -33,6 +35,8 @@
 #include "platform/Pinger.h"
 #include "platform/RegStore.h"
 #include "settings/AppPrefs.h"
+#include "support/AllocationCounter.h"
+#include "support/SyscallCounter.h"
 #include "ui/MainFrame.h"
 #include "ui/MainFrameHost.h"
 
@@ -234,10 +238,42 @@ double Fping(bool& bAvailable)
     return Ms(Clock::now() - start);
 }
 
+// System calls and allocations over a stretch of work, summed over the iterations.
+struct CCallCounts {
+    CSyscallCounter syscalls{"raw_syscalls/sys_enter"};
+    CSyscallCounter epollCtls{"syscalls/sys_enter_epoll_ctl"};
+    double nSyscalls = 0, nEpollCtls = 0, nAllocations = 0;
+
+    template <typename F>
+    auto Count(F&& work)
+    {
+        const std::uint64_t nAllocBefore = allocation_counter::Count();
+        syscalls.Start();
+        epollCtls.Start();
+        auto result = work();
+        syscalls.Stop();
+        epollCtls.Stop();
+        nAllocations += static_cast<double>(allocation_counter::Count() - nAllocBefore);
+        nSyscalls += static_cast<double>(syscalls.Count());
+        nEpollCtls += static_cast<double>(epollCtls.Count());
+        return result;
+    }
+    void Report(benchmark::State& state, const std::string& prefix, double nChecks) const
+    {
+        if (syscalls.IsAvailable())
+            state.counters[prefix + "_syscalls_per_check"] = nSyscalls / nChecks;
+        if (epollCtls.IsAvailable())
+            state.counters[prefix + "_epoll_ctl_per_check"] = nEpollCtls / nChecks;
+        state.counters[prefix + "_allocs_per_check"] = nAllocations / nChecks;
+    }
+};
+
 // Runs a cold tick, then one measured tick and one baseline run per iteration, and
-// reports both with their ratio, the longest busy stretch and the failed checks.
+// reports both with their ratio, the longest busy stretch, the failed checks, and the
+// calls each made per check.
+// tidy runs before each measured run, outside the counts.
 void RunTicks(benchmark::State& state, CCore& core, const std::function<double()>& baseline,
-              const char* pszBaselineName)
+              const char* pszBaselineName, const char* pszBaselineShort, const std::function<void()>& tidy)
 {
     // The first tick after start meets cold caches and a cold kernel; it is reported
     // on its own.
@@ -246,9 +282,12 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     state.counters["cold_tick_busy_ms"] = cold.second;
     double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0;
     int nFailures = core.nFailures;
+    CCallCounts oursCalls, baselineCalls;
     for (auto _ : state) {
-        auto [nOurs, nBusy] = core.Tick();
-        nBaselineTotal += baseline();
+        tidy();
+        auto [nOurs, nBusy] = oursCalls.Count([&] { return core.Tick(); });
+        tidy();
+        nBaselineTotal += baselineCalls.Count(baseline);
         nOursTotal += nOurs;
         nLongest = std::max(nLongest, nBusy);
         nFailures += core.nFailures;
@@ -256,9 +295,11 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = nOursTotal / n;
+    oursCalls.Report(state, "ours", n * kMonitors);
     if (nBaselineTotal > 0) {
         state.counters[pszBaselineName] = nBaselineTotal / n;
         state.counters["ratio"] = nOursTotal / nBaselineTotal;
+        baselineCalls.Report(state, pszBaselineShort, n * kMonitors);
     }
     state.counters["longest_busy_ms"] = nLongest;
     state.counters["failed_checks"] = nFailures;
@@ -270,14 +311,8 @@ void BM_TickTcp(benchmark::State& state)
     CListeners listeners;
     CCore core(false, listeners.nPort);
     RunTicks(
-        state, core,
-        [&] {
-            listeners.Drain();
-            const double nMs = BareEpollConnect(listeners.nPort);
-            listeners.Drain();
-            return nMs;
-        },
-        "epoll_connect_ms");
+        state, core, [&] { return BareEpollConnect(listeners.nPort); }, "epoll_connect_ms", "bare",
+        [&] { listeners.Drain(); });
 }
 BENCHMARK(BM_TickTcp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -292,7 +327,7 @@ void BM_TickIcmp(benchmark::State& state)
             const double nMs = Fping(bAvailable);
             return bAvailable ? nMs : 0.0;
         },
-        "fping_ms");
+        "fping_ms", "fping", [] {});
 }
 BENCHMARK(BM_TickIcmp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
