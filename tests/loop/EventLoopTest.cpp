@@ -335,6 +335,27 @@ TEST_F(CEventLoopTest, ChangeToNothingPausesAWatchAndChangeBackResumesIt) {
     EXPECT_TRUE(m_runner.RunUntil([&] { return nCalls == 2; }));
 }
 
+TEST_F(CEventLoopTest, WatchReportsAgainAfterEachEventAndSwitchesToOtherKinds) {
+    CFdPair fds(false);
+    int nReads = 0;
+    unsigned last = 0;
+    std::unique_ptr<CFdWatch> pWatch;
+    pWatch = m_loop.Watch(fds[0], CFdWatch::kReadable, [&](unsigned ev, int) {
+        last = ev;
+        char c;
+        if ((ev & CFdWatch::kReadable) && read(fds[0], &c, 1) == 1)
+            ++nReads;
+    });
+    ASSERT_NE(pWatch, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        fds.Send(1);
+        ASSERT_TRUE(m_runner.RunUntil([&] { return nReads == i; })) << "write " << i;
+    }
+    pWatch->Change(CFdWatch::kWritable);
+    ASSERT_TRUE(m_runner.RunUntil([&] { return last == CFdWatch::kWritable; }));
+    EXPECT_EQ(nReads, 3);
+}
+
 TEST_F(CEventLoopTest, WatchDestroyedByAnotherCallbackOfTheSamePassReportsNothing) {
     // Both descriptors are readable before the pass, so both events come from one poll;
     // whichever callback runs first destroys the other watch.
