@@ -209,6 +209,30 @@ TEST(OleDateTimeTest, ElapsedMillisecondsRoundsToWholeSeconds)
     EXPECT_EQ(ElapsedMilliseconds(Valid(std::nan("")), Valid(0.0)), 0);
 }
 
+TEST(OleDateTimeTest, SystemClockFollowsAZoneSetWithinTheSameSecond)
+{
+    // The clock keeps the local time of the current second; a new zone must not wait
+    // for the next second.
+    const CSystemClock clock;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t first = std::time(nullptr);
+        double nUtc = 0, nShifted = 0;
+        {
+            const CTimeZone zone("UTC0");
+            nUtc = clock.Now().m_dt;
+        }
+        {
+            const CTimeZone zone("XST-5");  // five hours east of UTC
+            nShifted = clock.Now().m_dt;
+        }
+        if (std::time(nullptr) != first)
+            continue;  // a second boundary fell in between; try again
+        EXPECT_NEAR((nShifted - nUtc) * 24.0, 5.0, 1e-6);
+        return;
+    }
+    GTEST_SKIP() << "no attempt fell within one second";
+}
+
 TEST(OleDateTimeTest, SystemClockGivesLocalWholeSecondsAndAMonotonicTick)
 {
     const CSystemClock clock;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/NetProbeDriver.h"
 
+#include <chrono>
+
 #include "engine/TickleHost.h"
 #include "platform/EventLoop.h"
 #include "platform/LoopTimer.h"
@@ -33,11 +35,22 @@ CNetProbeDriver::~CNetProbeDriver()
 int CNetProbeDriver::Open(CTickleHost& probe)
 {
     Abandon(probe);
-    CState& state = m_states[&probe];
+    CState* pState = nullptr;
+    if (!m_spare.empty()) {
+        CStates::node_type node = std::move(m_spare.back());
+        m_spare.pop_back();
+        node.key() = &probe;
+        pState = &m_states.insert(std::move(node)).position->second;
+    } else {
+        pState = &m_states[&probe];
+    }
+    CState& state = *pState;
+    state.pProbe = &probe;
     state.nGeneration = m_nNextGeneration++;
     if (probe.IsPing())
         return 0;  // an echo needs no socket of its own
-    state.pSocket = std::make_unique<CTcpSocket>(m_loop);
+    if (!state.pSocket)
+        state.pSocket = std::make_unique<CTcpSocket>(m_loop);
     return state.pSocket->Open();
 }
 
@@ -52,16 +65,12 @@ int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
     if (it == m_states.end())
         return WSAENOTSOCK;
     int nError = 0;
-    CTickleHost* pProbe = &probe;
-    const std::uint64_t nGeneration = it->second.nGeneration;
+    // The entry outlives the lookup: releasing it cancels the lookup first.
+    CState* pState = &it->second;
     it->second.nLookup = m_resolver.Resolve(
         host,
-        [this, pProbe, nGeneration](int nCode, const std::string& address) {
-            Deliver(pProbe, nGeneration, [pProbe, nCode, address](CState& state) {
-                state.nLookup = 0;
-                // A name with no IPv4 address: nothing to connect to.
-                pProbe->OnResolved(nCode == 0 && address.empty() ? WSANO_DATA : nCode, address);
-            });
+        [this, pState](int nCode, const std::string& address) {
+            Deliver(*pState, EStep::kResolved, nCode, 0, address);
         },
         nError);
     return nError;
@@ -76,35 +85,27 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
     std::uint32_t nAddress;
     if (!ParseDottedAddress(probe.GetAddress(), nAddress))
         return WSAEINVAL;
-    CTickleHost* pProbe = &probe;
-    const std::uint64_t nGeneration = state.nGeneration;
+    // The entry outlives the echo and the socket: releasing it cancels the one and
+    // closes the other first.
+    CState* pState = &state;
 
     if (probe.IsPing()) {
         int nError = 0;
         state.nEcho = m_pinger.Echo(
             nAddress,
-            [this, pProbe, nGeneration](int nCode, std::uint32_t nRttMs) {
-                Deliver(pProbe, nGeneration, [pProbe, nCode, nRttMs](CState& echoState) {
-                    echoState.nEcho = 0;
-                    if (nCode == 0)
-                        pProbe->SetRoundTripTime(nRttMs);
-                    pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? kTimeout : nCode);
-                });
-            },
+            [this, pState](int nCode, std::uint32_t nRttMs) { Deliver(*pState, EStep::kEchoed, nCode, nRttMs); },
             nError);
         return nError;
     }
 
-    const int nError = state.pSocket->Connect(
-        nAddress, static_cast<std::uint16_t>(probe.GetPort()), [this, pProbe, nGeneration](int nCode) {
-            Deliver(pProbe, nGeneration, [pProbe, nCode](CState& connectState) {
-                connectState.pTimer.reset();
-                pProbe->OnConnectEvent(nCode);
-            });
-        });
+    const int nError =
+        state.pSocket->Connect(nAddress, static_cast<std::uint16_t>(probe.GetPort()),
+                               [this, pState](int nCode) { Deliver(*pState, EStep::kConnected, nCode); });
     if (nError != 0)
         return nError;
-    state.pTimer = std::make_unique<CLoopTimer>(m_loop);
+    if (!state.pTimer)
+        state.pTimer = std::make_unique<CLoopTimer>(m_loop);
+    CTickleHost* pProbe = &probe;
     state.pTimer->Start(m_nConnectTimeoutMs, [this, pProbe] {
         auto found = m_states.find(pProbe);
         if (found == m_states.end())
@@ -115,26 +116,91 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
     return 0;
 }
 
-void CNetProbeDriver::Deliver(CTickleHost* pProbe, std::uint64_t nGeneration, std::function<void(CState&)> step)
+void CNetProbeDriver::Deliver(const CState& state, EStep step, int nCode, std::uint32_t nRttMs,
+                              std::string strAddress)
 {
-    m_loop.Post([this, alive = m_pAlive, pProbe, nGeneration, step = std::move(step)] {
-        if (!*alive)
-            return;
-        auto found = m_states.find(pProbe);
-        if (found == m_states.end() || found->second.nGeneration != nGeneration)
-            return;
-        step(found->second);  // may end the probe, and with it this entry
+    m_completions.push_back({state.pProbe, state.nGeneration, step, nCode, nRttMs, std::move(strAddress)});
+    if (m_bRunPosted)
+        return;
+    m_bRunPosted = true;
+    m_loop.Post([this, alive = m_pAlive] {
+        if (*alive)
+            RunCompletions();
     });
+}
+
+void CNetProbeDriver::RunCompletions()
+{
+    m_bRunPosted = false;
+    // What is queued now; what comes meanwhile runs on a later turn, after the tasks
+    // posted before it, as posted completions always did.
+    std::size_t nLeft = m_completions.size();
+    const auto start = std::chrono::steady_clock::now();
+    const std::shared_ptr<bool> alive = m_pAlive;
+    while (nLeft-- > 0) {
+        CCompletion completion = std::move(m_completions.front());
+        m_completions.pop_front();
+        auto found = m_states.find(completion.pProbe);
+        if (found != m_states.end() && found->second.nGeneration == completion.nGeneration) {
+            Complete(completion, found->second);  // may end the probe, and with it the entry
+            if (!*alive)
+                return;
+        }
+        if (nLeft > 0 && std::chrono::steady_clock::now() - start > std::chrono::nanoseconds(kSliceNs))
+            break;
+    }
+    if (!m_completions.empty() && !m_bRunPosted) {
+        m_bRunPosted = true;
+        m_loop.Post([this, alive] {
+            if (*alive)
+                RunCompletions();
+        });
+    }
+}
+
+void CNetProbeDriver::Complete(CCompletion& completion, CState& state)
+{
+    CTickleHost* pProbe = completion.pProbe;
+    switch (completion.step) {
+    case EStep::kResolved:
+        state.nLookup = 0;
+        // A name with no IPv4 address: nothing to connect to.
+        pProbe->OnResolved(completion.nCode == 0 && completion.strAddress.empty() ? WSANO_DATA : completion.nCode,
+                           completion.strAddress);
+        break;
+    case EStep::kConnected:
+        if (state.pTimer)
+            state.pTimer->Stop();
+        pProbe->OnConnectEvent(completion.nCode);
+        break;
+    case EStep::kEchoed:
+        state.nEcho = 0;
+        if (completion.nCode == 0)
+            pProbe->SetRoundTripTime(completion.nRttMs);
+        pProbe->OnConnectEvent(completion.nCode == CPinger::kTimedOut ? kTimeout : completion.nCode);
+        break;
+    }
 }
 
 void CNetProbeDriver::Abandon(CTickleHost& probe)
 {
     auto it = m_states.find(&probe);
-    if (it == m_states.end())
-        return;
-    if (it->second.nLookup)
-        m_resolver.Cancel(it->second.nLookup);
-    if (it->second.nEcho)
-        m_pinger.Cancel(it->second.nEcho);
-    m_states.erase(it);
+    if (it != m_states.end())
+        Release(it);
+}
+
+void CNetProbeDriver::Release(CStates::iterator it)
+{
+    CState& state = it->second;
+    if (state.nLookup)
+        m_resolver.Cancel(state.nLookup);
+    if (state.nEcho)
+        m_pinger.Cancel(state.nEcho);
+    state.nLookup = state.nEcho = 0;
+    if (state.pSocket)
+        state.pSocket->Close();
+    if (state.pTimer)
+        state.pTimer->Stop();
+    state.pProbe = nullptr;
+    m_spare.push_back(m_states.extract(it));
 }

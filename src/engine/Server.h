@@ -30,8 +30,10 @@ public:
     CServer(const CServer&) = delete;
     CServer& operator=(const CServer&) = delete;
 
-    // "host:ping" or "host:port", then " - description" when there is one.
-    std::string GetLabel() const;
+    // "host:ping" or "host:port", then " - description" when there is one. Built anew
+    // at each call, in storage the monitor keeps (every check logs it twice); the text
+    // stays until the next call.
+    const std::string& GetLabel() const;
     // The port's integer value: its leading decimal digits, as wcstol reads them.
     int GetPortNumber() const { return PortNumber(m_strPort); }
     static int PortNumber(const std::string& strPort);
@@ -72,4 +74,7 @@ public:
     COleDateTime m_dtLastCheck;
     CObListSelfCleaning<CSoundEvent> m_listSounds;
     CObListSelfCleaning<CBatch> m_listBatches;
+
+private:
+    mutable std::string m_strLabel;
 };

@@ -2,7 +2,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alerts/AlertServices.h"
@@ -77,6 +79,9 @@ public:
     void OnMonitorOkChanged() { m_nAllOkListVersion = kNoVersion; }
     void ShowAlertMessage(const std::string& text);
     void LogEvent(int nLevel, const std::string& strText);
+    // The same with the text made from a pattern and its inserts (FormatInserts), in
+    // storage the log keeps from line to line.
+    void LogEvent(int nLevel, std::string_view pattern, std::initializer_list<std::string_view> inserts);
 
     // The object whose alert settings apply to a monitor.
     CServer& GetAlertSettings(CServer& monitor);
