@@ -283,11 +283,15 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0;
     int nFailures = core.nFailures;
     CCallCounts oursCalls, baselineCalls;
+    std::vector<double> ratios;  // of each tick to the baseline run right after it
     for (auto _ : state) {
         tidy();
         auto [nOurs, nBusy] = oursCalls.Count([&] { return core.Tick(); });
         tidy();
-        nBaselineTotal += baselineCalls.Count(baseline);
+        const double nBaseline = baselineCalls.Count(baseline);
+        if (nBaseline > 0)
+            ratios.push_back(nOurs / nBaseline);
+        nBaselineTotal += nBaseline;
         nOursTotal += nOurs;
         nLongest = std::max(nLongest, nBusy);
         nFailures += core.nFailures;
@@ -299,6 +303,9 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     if (nBaselineTotal > 0) {
         state.counters[pszBaselineName] = nBaselineTotal / n;
         state.counters["ratio"] = nOursTotal / nBaselineTotal;
+        // A busy machine slows single runs of either; the median of the pairs shrugs that off.
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["ratio_median"] = ratios[ratios.size() / 2];
         baselineCalls.Report(state, pszBaselineShort, n * kMonitors);
     }
     state.counters["longest_busy_ms"] = nLongest;
