@@ -5,7 +5,8 @@
 //  - TCP: a plain non-blocking connect loop on epoll;
 //  - ICMP: `fping -c1 -i0` (when installed; no pause between its echoes).
 // Also reported: the longest single stretch the loop thread was busy (the tick itself
-// or any later pass), which must stay short for the window to stay responsive; and per
+// or any later pass), which must stay short for the window to stay responsive, on the
+// wall clock and in the thread's CPU time (which other programs cannot stretch); and per
 // check, the system calls (all, and epoll_ctl alone) and heap allocations of ours and
 // of the baseline (system calls need tracefs and root; allocations are counted by a
 // stand-in allocator linked into this program). Only loopback addresses are used.
@@ -47,6 +48,13 @@ constexpr int kMonitors = 1000;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 std::string Address(int i)
@@ -156,20 +164,27 @@ struct CCore {
     }
     ~CCore() { frame->Destroy(); }
 
-    // One tick over never-checked monitors; returns the time to the last result and
-    // the longest busy stretch.
-    std::pair<double, double> Tick()
+    struct CTimes {
+        double nMs;         // to the last result
+        double nBusyMs;     // the longest busy stretch of the loop thread, on the wall clock
+        double nBusyCpuMs;  // the same in the thread's CPU time, which a busy machine does not stretch
+    };
+
+    // One tick over never-checked monitors.
+    CTimes Tick()
     {
         for (auto& s : prefs.m_listServers)
             s->m_dtLastCheck = COleDateTime();
         nResults = nFailures = 0;
         // The tick runs inside a pass of the loop, as the timer runs it.
-        double nLongest = 0;
+        double nLongest = 0, nLongestCpu = 0;
         const auto start = Clock::now();
-        loop.Post([this, &nLongest] {
+        loop.Post([this, &nLongest, &nLongestCpu] {
             const auto tickStart = Clock::now();
+            const double nCpuStart = ThreadCpuMs();
             frame->OnTimer();
             nLongest = Ms(Clock::now() - tickStart);
+            nLongestCpu = ThreadCpuMs() - nCpuStart;
         });
         // A pass whose work all came from a timer would otherwise go on to wait for I/O
         // that never comes.
@@ -178,12 +193,14 @@ struct CCore {
             wake.Start(50, [] {});
             const std::uint64_t idleBefore = uv_metrics_idle_time(loop.Native());
             const auto passStart = Clock::now();
+            const double nCpuStart = ThreadCpuMs();
             loop.RunOnce(true);
             const double nIdle = static_cast<double>(uv_metrics_idle_time(loop.Native()) - idleBefore) / 1e6;
             const double nBusy = Ms(Clock::now() - passStart) - nIdle;
             nLongest = std::max(nLongest, nBusy);
+            nLongestCpu = std::max(nLongestCpu, ThreadCpuMs() - nCpuStart);
         }
-        return {Ms(Clock::now() - start), nLongest};
+        return {Ms(Clock::now() - start), nLongest, nLongestCpu};
     }
 };
 
@@ -279,21 +296,23 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     // on its own.
     const auto cold = core.Tick();
     baseline();
-    state.counters["cold_tick_busy_ms"] = cold.second;
-    double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0;
+    state.counters["cold_tick_busy_ms"] = cold.nBusyMs;
+    double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0, nLongestCpu = 0;
     int nFailures = core.nFailures;
     CCallCounts oursCalls, baselineCalls;
     std::vector<double> ratios;  // of each tick to the baseline run right after it
     for (auto _ : state) {
         tidy();
-        auto [nOurs, nBusy] = oursCalls.Count([&] { return core.Tick(); });
+        const auto ours = oursCalls.Count([&] { return core.Tick(); });
+        const double nOurs = ours.nMs;
         tidy();
         const double nBaseline = baselineCalls.Count(baseline);
         if (nBaseline > 0)
             ratios.push_back(nOurs / nBaseline);
         nBaselineTotal += nBaseline;
         nOursTotal += nOurs;
-        nLongest = std::max(nLongest, nBusy);
+        nLongest = std::max(nLongest, ours.nBusyMs);
+        nLongestCpu = std::max(nLongestCpu, ours.nBusyCpuMs);
         nFailures += core.nFailures;
         state.SetIterationTime(nOurs / 1000);
     }
@@ -309,6 +328,7 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
         baselineCalls.Report(state, pszBaselineShort, n * kMonitors);
     }
     state.counters["longest_busy_ms"] = nLongest;
+    state.counters["longest_busy_cpu_ms"] = nLongestCpu;
     state.counters["failed_checks"] = nFailures;
 }
 
