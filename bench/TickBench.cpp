@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One scheduler tick with 1000 due monitors on distinct loopback addresses
 // (127.0.x.y), from the tick to the last result processed, against a bare baseline
-// over the same addresses in the same run:
+// over the same addresses in the same run (the ratio of the totals, the median of each
+// tick's ratio to the baseline run beside it, and the ratio of the CPU time used):
 //  - TCP: a plain non-blocking connect loop on epoll;
 //  - ICMP: `fping -c1 -i0` (when installed; no pause between its echoes).
 // Also reported: the longest single stretch the loop thread was busy (the tick itself
@@ -48,6 +49,19 @@ constexpr int kMonitors = 1000;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of this process and of the children it has waited for (fping), in ms.
+double ProcessCpuMs()
+{
+    double nMs = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        for (const timeval& tv : {usage.ru_utime, usage.ru_stime})
+            nMs += static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3;
+    }
+    return nMs;
 }
 
 double ThreadCpuMs()
@@ -154,7 +168,8 @@ struct CCore {
         prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
             if (nLevel == -1)
                 return;
-            if (text.find(" - OK") != std::string::npos)
+            // A success ends its line; the benchmark's own counting stays cheap.
+            if (text.ends_with(" - OK"))
                 ++nResults;
             else if (text.find(" - Failed") != std::string::npos)
                 ++nResults, ++nFailures;
@@ -298,15 +313,20 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     baseline();
     state.counters["cold_tick_busy_ms"] = cold.nBusyMs;
     double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0, nLongestCpu = 0;
+    double nOursCpu = 0, nBaselineCpu = 0;
     int nFailures = core.nFailures;
     CCallCounts oursCalls, baselineCalls;
     std::vector<double> ratios;  // of each tick to the baseline run right after it
     for (auto _ : state) {
         tidy();
+        double nCpuStart = ProcessCpuMs();
         const auto ours = oursCalls.Count([&] { return core.Tick(); });
+        nOursCpu += ProcessCpuMs() - nCpuStart;
         const double nOurs = ours.nMs;
         tidy();
+        nCpuStart = ProcessCpuMs();
         const double nBaseline = baselineCalls.Count(baseline);
+        nBaselineCpu += ProcessCpuMs() - nCpuStart;
         if (nBaseline > 0)
             ratios.push_back(nOurs / nBaseline);
         nBaselineTotal += nBaseline;
@@ -325,6 +345,8 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
         // A busy machine slows single runs of either; the median of the pairs shrugs that off.
         std::sort(ratios.begin(), ratios.end());
         state.counters["ratio_median"] = ratios[ratios.size() / 2];
+        // CPU time, which waiting for a busy machine's processors does not add to.
+        state.counters["cpu_ratio"] = nOursCpu / nBaselineCpu;
         baselineCalls.Report(state, pszBaselineShort, n * kMonitors);
     }
     state.counters["longest_busy_ms"] = nLongest;
