@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/FdWatchSet.h"
+#include "platform/LoopTimerQueue.h"
 
 // A timer owns its handle and its task; both live until the handle's close callback, so a
 // callback may kill or replace its own timer and still use its captures.
@@ -36,6 +37,7 @@ CEventLoop::CEventLoop() : m_pLoop(new uv_loop_t), m_pAsync(new uv_async_t) {
     uv_async_init(m_pLoop, m_pAsync, OnAsync);
     m_pAsync->data = this;
     m_pWatchSet = std::make_unique<CFdWatchSet>(m_pLoop);
+    m_pTimerQueue = std::make_unique<CLoopTimerQueue>(m_pLoop);
     // libuv registers descriptors with epoll only when it polls; one pass now makes the
     // backend descriptor report posts from the start, before anyone runs the loop.
     RunPass(UV_RUN_NOWAIT);
@@ -44,6 +46,7 @@ CEventLoop::CEventLoop() : m_pLoop(new uv_loop_t), m_pAsync(new uv_async_t) {
 CEventLoop::~CEventLoop() {
     m_bInPass = true;  // closing below must not try to wake the loop
     m_pWatchSet->Close();
+    m_pTimerQueue->Close();
     for (auto& [id, pTimer] : m_timers) {
         pTimer->m_bLive = false;
         uv_close(AsHandle(&pTimer->m_handle), [](uv_handle_t* h) { delete static_cast<CTimer*>(h->data); });
@@ -79,6 +82,7 @@ CEventLoop::~CEventLoop() {
     while (uv_loop_close(m_pLoop) == UV_EBUSY)
         uv_run(m_pLoop, UV_RUN_DEFAULT);
     m_pWatchSet.reset();
+    m_pTimerQueue.reset();
     delete m_pLoop;
 }
 

@@ -14,6 +14,7 @@ struct uv_signal_s;
 
 class CEventLoop;
 class CFdWatchSet;
+class CLoopTimerQueue;
 
 // A descriptor watched by the loop; stops watching when destroyed, at once: no callback
 // follows, even one already due in the same pass. The callback may destroy its own watch
@@ -119,6 +120,7 @@ private:
     uv_loop_s* m_pLoop;
     uv_async_s* m_pAsync;
     std::unique_ptr<CFdWatchSet> m_pWatchSet;
+    std::unique_ptr<CLoopTimerQueue> m_pTimerQueue;
     std::mutex m_mutex;
     std::deque<Task> m_posted;
     std::map<unsigned, CTimer*> m_timers;
