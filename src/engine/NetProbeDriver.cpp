@@ -5,15 +5,10 @@
 
 #include "engine/TickleHost.h"
 #include "platform/EventLoop.h"
-#include "platform/LoopTimer.h"
 #include "platform/NameResolver.h"
 #include "platform/Pinger.h"
 #include "platform/SocketErrors.h"
 #include "platform/TcpSocket.h"
-
-namespace {
-constexpr int kTimeout = 1460;
-}
 
 CNetProbeDriver::CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPinger& pinger,
                                  unsigned nConnectTimeoutMs)
@@ -25,8 +20,7 @@ CNetProbeDriver::~CNetProbeDriver()
 {
     *m_pAlive = false;
     for (auto& [pProbe, state] : m_states) {
-        if (state.nLookup)
-            m_resolver.Cancel(state.nLookup);
+        state.pConnector.reset();
         if (state.nEcho)
             m_pinger.Cancel(state.nEcho);
     }
@@ -47,6 +41,8 @@ int CNetProbeDriver::Open(CTickleHost& probe)
     CState& state = *pState;
     state.pProbe = &probe;
     state.nGeneration = m_nNextGeneration++;
+    if (!state.pConnector)
+        state.pConnector = std::make_unique<CTcpConnector>(m_loop, m_resolver);
     if (probe.IsPing())
         return 0;  // an echo needs no socket of its own
     if (!state.pSocket)
@@ -56,23 +52,17 @@ int CNetProbeDriver::Open(CTickleHost& probe)
 
 int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
 {
-    std::uint32_t nAddress;
-    if (ParseDottedAddress(host, nAddress)) {
-        probe.OnResolved(0, host);  // may finish, and delete, the probe
-        return 0;
-    }
     auto it = m_states.find(&probe);
     if (it == m_states.end())
         return WSAENOTSOCK;
-    int nError = 0;
     // The entry outlives the lookup: releasing it cancels the lookup first.
     CState* pState = &it->second;
-    it->second.nLookup = m_resolver.Resolve(
-        host,
-        [this, pState](int nCode, const std::string& address) {
-            Deliver(*pState, EStep::kResolved, nCode, 0, address);
-        },
-        nError);
+    std::string address;
+    const int nError = pState->pConnector->Resolve(host, address, [this, pState](int nCode, const std::string& resolved) {
+        Deliver(*pState, EStep::kResolved, nCode, 0, resolved);
+    });
+    if (nError == 0 && !address.empty())
+        probe.OnResolved(0, address);  // may finish, and delete, the probe
     return nError;
 }
 
@@ -81,39 +71,24 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
     auto it = m_states.find(&probe);
     if (it == m_states.end())
         return WSAENOTSOCK;
-    CState& state = it->second;
-    std::uint32_t nAddress;
-    if (!ParseDottedAddress(probe.GetAddress(), nAddress))
-        return WSAEINVAL;
-    // The entry outlives the echo and the socket: releasing it cancels the one and
-    // closes the other first.
-    CState* pState = &state;
+    // The entry outlives the echo and the connect: releasing it cancels them first.
+    CState* pState = &it->second;
 
     if (probe.IsPing()) {
+        std::uint32_t nAddress;
+        if (!ParseDottedAddress(probe.GetAddress(), nAddress))
+            return WSAEINVAL;
         int nError = 0;
-        state.nEcho = m_pinger.Echo(
+        pState->nEcho = m_pinger.Echo(
             nAddress,
             [this, pState](int nCode, std::uint32_t nRttMs) { Deliver(*pState, EStep::kEchoed, nCode, nRttMs); },
             nError);
         return nError;
     }
 
-    const int nError =
-        state.pSocket->Connect(nAddress, static_cast<std::uint16_t>(probe.GetPort()),
-                               [this, pState](int nCode) { Deliver(*pState, EStep::kConnected, nCode); });
-    if (nError != 0)
-        return nError;
-    if (!state.pTimer)
-        state.pTimer = std::make_unique<CLoopTimer>(m_loop);
-    CTickleHost* pProbe = &probe;
-    state.pTimer->Start(m_nConnectTimeoutMs, [this, pProbe] {
-        auto found = m_states.find(pProbe);
-        if (found == m_states.end())
-            return;
-        found->second.pSocket->Close();
-        pProbe->OnConnectEvent(WSAETIMEDOUT);
-    });
-    return 0;
+    return pState->pConnector->Connect(*pState->pSocket, probe.GetAddress(), static_cast<std::uint16_t>(probe.GetPort()),
+                                       m_nConnectTimeoutMs,
+                                       [this, pState](int nCode) { Deliver(*pState, EStep::kConnected, nCode); });
 }
 
 void CNetProbeDriver::Deliver(const CState& state, EStep step, int nCode, std::uint32_t nRttMs,
@@ -163,21 +138,16 @@ void CNetProbeDriver::Complete(CCompletion& completion, CState& state)
     CTickleHost* pProbe = completion.pProbe;
     switch (completion.step) {
     case EStep::kResolved:
-        state.nLookup = 0;
-        // A name with no IPv4 address: nothing to connect to.
-        pProbe->OnResolved(completion.nCode == 0 && completion.strAddress.empty() ? WSANO_DATA : completion.nCode,
-                           completion.strAddress);
+        pProbe->OnResolved(completion.nCode, completion.strAddress);
         break;
     case EStep::kConnected:
-        if (state.pTimer)
-            state.pTimer->Stop();
         pProbe->OnConnectEvent(completion.nCode);
         break;
     case EStep::kEchoed:
         state.nEcho = 0;
         if (completion.nCode == 0)
             pProbe->SetRoundTripTime(completion.nRttMs);
-        pProbe->OnConnectEvent(completion.nCode == CPinger::kTimedOut ? kTimeout : completion.nCode);
+        pProbe->OnConnectEvent(completion.nCode == CPinger::kTimedOut ? ERROR_TIMEOUT : completion.nCode);
         break;
     }
 }
@@ -192,15 +162,13 @@ void CNetProbeDriver::Abandon(CTickleHost& probe)
 void CNetProbeDriver::Release(CStates::iterator it)
 {
     CState& state = it->second;
-    if (state.nLookup)
-        m_resolver.Cancel(state.nLookup);
     if (state.nEcho)
         m_pinger.Cancel(state.nEcho);
-    state.nLookup = state.nEcho = 0;
+    state.nEcho = 0;
+    if (state.pConnector)
+        state.pConnector->Cancel();  // the lookup and the connect's limit
     if (state.pSocket)
         state.pSocket->Close();
-    if (state.pTimer)
-        state.pTimer->Stop();
     state.pProbe = nullptr;
     m_spare.push_back(m_states.extract(it));
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/ProbeDriver.h"
+#include "platform/TcpConnector.h"
 
 class CEventLoop;
-class CLoopTimer;
 class CNameResolver;
 class CPinger;
 class CTcpSocket;
@@ -22,9 +22,7 @@ class CTcpSocket;
 // was closed or deleted meanwhile finds no matching entry and is dropped.
 class CNetProbeDriver final : public CProbeDriver {
 public:
-    // Connection attempts end after this with 10060, as the program has always seen
-    // them end; the kernel's own SYN retries would take about two minutes.
-    static constexpr unsigned kConnectTimeoutMs = 21000;
+    static constexpr unsigned kConnectTimeoutMs = CTcpConnector::kConnectTimeoutMs;
 
     CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPinger& pinger,
                     unsigned nConnectTimeoutMs = kConnectTimeoutMs);
@@ -46,8 +44,7 @@ private:
         // Kept with the entry when the probe ends, for the next probe: a check then
         // allocates neither.
         std::unique_ptr<CTcpSocket> pSocket;
-        std::unique_ptr<CLoopTimer> pTimer;
-        std::uint64_t nLookup = 0;
+        std::unique_ptr<CTcpConnector> pConnector;  // the lookup, and the connect's limit
         std::uint64_t nEcho = 0;
         std::uint64_t nGeneration = 0;  // tells a new probe at an old probe's address apart
     };
@@ -63,7 +60,7 @@ private:
         std::string strAddress;  // of a lookup
     };
 
-    // Ends what the entry waits for and keeps it (socket and timer closed) for reuse.
+    // Ends what the entry waits for and keeps it (socket closed, connector idle) for reuse.
     void Release(CStates::iterator it);
     // Queues a step's outcome for the probe that state belongs to now.
     void Deliver(const CState& state, EStep step, int nCode, std::uint32_t nRttMs = 0, std::string strAddress = {});
