@@ -292,6 +292,9 @@ struct CCallCounts {
     }
     void Report(benchmark::State& state, const std::string& prefix, double nChecks) const
     {
+        if (!syscalls.IsAvailable())
+            state.SetLabel("system calls not counted: needs root and tracefs "
+                           "(mount -t tracefs nodev /sys/kernel/tracing)");
         if (syscalls.IsAvailable())
             state.counters[prefix + "_syscalls_per_check"] = nSyscalls / nChecks;
         if (epollCtls.IsAvailable())
