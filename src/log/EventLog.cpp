@@ -5,14 +5,40 @@
 #include "log/LogView.h"
 #include "platform/Clock.h"
 #include "platform/LineText.h"
+#include "platform/MessageFormat.h"
+
+namespace {
+// Marks a line under way. A line may log another while it is written (the log file
+// reports that it was switched off); that one gets storage of its own.
+class CWriting {
+public:
+    explicit CWriting(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
+    ~CWriting() { --m_nDepth; }
+    CWriting(const CWriting&) = delete;
+    CWriting& operator=(const CWriting&) = delete;
+    bool IsNested() const { return m_nDepth > 1; }
+
+private:
+    int& m_nDepth;
+};
+}  // namespace
+
+void CEventLog::LogEvent(int nLevel, std::string_view pattern, std::initializer_list<std::string_view> inserts,
+                         bool bToWindow)
+{
+    if (m_nDepth > 0) {
+        LogEvent(nLevel, FormatInserts(pattern, inserts), bToWindow);
+        return;
+    }
+    m_strText.clear();
+    AppendInserts(m_strText, pattern, inserts);
+    LogEvent(nLevel, m_strText, bToWindow);
+}
 
 void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
 {
     if (strText.empty())
         return;
-    // Texts carry hosts, descriptions, file names and servers' replies: one event is
-    // always one line, and nothing in it reaches a terminal as a control sequence.
-    const std::string text = EscapeForLine(strText);
     // The text is used as it stands, never as a pattern. Lines come in bursts within one
     // second; the stamp is formatted once per second.
     const COleDateTime now = m_clock.Now();
@@ -20,7 +46,16 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
         m_lastStamp = now;
         m_strStamp = now.Format("%Y-%m-%d %X");
     }
-    const std::string line = m_strStamp + ": " + text;
+    const CWriting writing(m_nDepth);
+    // Texts carry hosts, descriptions, file names and servers' replies: one event is
+    // always one line, and nothing in it reaches a terminal as a control sequence.
+    std::string nestedText;
+    std::string& text = writing.IsNested() ? nestedText : m_strEscaped;
+    text.clear();
+    AppendForLine(text, strText);
+    std::string nestedLine;
+    std::string& line = writing.IsNested() ? nestedLine : m_strLine;
+    line.assign(m_strStamp).append(": ").append(text);
 
     if (bToWindow && m_pView) {
         if (m_bTransientPending && m_pView->GetCount() > 0)

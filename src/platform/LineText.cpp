@@ -15,8 +15,18 @@ bool IsControl(char32_t c)
 std::string EscapeForLine(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
+    AppendForLine(out, text);
+    return out;
+}
+
+void AppendForLine(std::string& out, std::string_view text)
+{
+    // Printable ASCII, by far the most common, is taken as it is.
+    std::size_t nPlain = 0;
+    while (nPlain < text.size() && text[nPlain] >= 0x20 && text[nPlain] < 0x7F)
+        ++nPlain;
+    out.append(text.substr(0, nPlain));
+    for (std::size_t i = nPlain; i < text.size();) {
         const CUtf8Char ch = DecodeUtf8(text, i);
         if (!ch.m_bValid) {
             AppendUtf8(out, ch.m_c);
@@ -29,7 +39,6 @@ std::string EscapeForLine(std::string_view text)
         }
         i += ch.m_nLen;
     }
-    return out;
 }
 
 bool HasControlCharacter(std::string_view text)

@@ -9,6 +9,8 @@
 // becomes U+FFFD. So an entry is always one line, and no text can move the cursor,
 // set a terminal's title or forge the line after it.
 std::string EscapeForLine(std::string_view text);
+// The same, appended to out (for writers that keep their buffer from line to line).
+void AppendForLine(std::string& out, std::string_view text);
 
 // True when text holds a character that EscapeForLine would escape.
 bool HasControlCharacter(std::string_view text);
