@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt/MonitorTableModel.h"
+
+#include "engine/Server.h"
+#include "qt/Icons.h"
+#include "resources/StringTable.h"
+
+namespace {
+constexpr unsigned kColumnTitles = 1108;
+
+QString StatusName(int nImage)
+{
+    switch (nImage) {
+    case 1: return QStringLiteral("Failing");
+    case 2: return QStringLiteral("In alert");
+    default: return QStringLiteral("OK");
+    }
+}
+}  // namespace
+
+CMonitorTableModel::CMonitorTableModel(CMonitorList& list, QObject* pParent) : QAbstractTableModel(pParent), m_list(list)
+{
+    m_list.SetObserver(this);
+}
+
+CMonitorTableModel::~CMonitorTableModel()
+{
+    m_list.SetObserver(nullptr);
+}
+
+int CMonitorTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_list.Rows().size());
+}
+
+int CMonitorTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : CMonitorList::kColumns;
+}
+
+QVariant CMonitorTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const CMonitorList::CRow& row = m_list.Rows()[static_cast<std::size_t>(index.row())];
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return QString::fromStdString(row.cells[static_cast<std::size_t>(c)]);
+    case Qt::DecorationRole:
+        return c == 0 ? QVariant(Icons::StatusImage(row.nImage)) : QVariant();
+    case Qt::CheckStateRole:
+        if (c == 0)
+            return (row.pServer->m_dwFlags & SRV_ENABLED) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        return c == 0 ? QVariant(QStringLiteral("Status: ") + StatusName(row.nImage)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool CMonitorTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0 || index.row() >= rowCount())
+        return false;
+    const bool bEnabled = (m_list.Rows()[static_cast<std::size_t>(index.row())].pServer->m_dwFlags & SRV_ENABLED) != 0;
+    if (bEnabled != (value.value<Qt::CheckState>() == Qt::Checked))
+        m_list.ToggleEnabled(index.row());
+    return true;
+}
+
+QVariant CMonitorTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= CMonitorList::kColumns)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(LoadStringLine(kColumnTitles, static_cast<std::size_t>(section)));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags CMonitorTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void CMonitorTableModel::sort(int column, Qt::SortOrder order)
+{
+    m_list.Sort(order == Qt::AscendingOrder ? column + 1 : -(column + 1));
+}
+
+void CMonitorTableModel::OnRowsChanged()
+{
+    beginResetModel();
+    endResetModel();
+    emit rowsRebuilt();
+}
+
+void CMonitorTableModel::OnRowChanged(int nRow)
+{
+    if (nRow < 0 || nRow >= rowCount())
+        return;
+    emit dataChanged(index(nRow, 0), index(nRow, CMonitorList::kColumns - 1));
+}
