@@ -3,65 +3,107 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QSvgRenderer>
+#include <array>
+#include <cmath>
+
+// The images are built into this static library; naming them here links them in.
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
-// Stand-ins from the style's own images while the drawn set is not in the resources.
-QIcon PlaceholderIcon(unsigned nResource)
+QString StateFile(unsigned nId)
 {
-    QStyle* s = QApplication::style();
-    switch (nResource) {
-    case 1000: return s->standardIcon(QStyle::SP_ComputerIcon);
-    case 1051: case 1052: return s->standardIcon(QStyle::SP_MessageBoxWarning);
-    case 1053: case 1056: return s->standardIcon(QStyle::SP_MediaStop);
-    case 1054: return s->standardIcon(QStyle::SP_DriveNetIcon);
-    case 1055: return s->standardIcon(QStyle::SP_MediaPlay);
-    case 1061: return s->standardIcon(QStyle::SP_BrowserStop);
-    case 1062: return s->standardIcon(QStyle::SP_MessageBoxCritical);
-    case 26002: return s->standardIcon(QStyle::SP_TitleBarNormalButton);
-    case 2009: return s->standardIcon(QStyle::SP_MediaPlay);
-    case 2010: return s->standardIcon(QStyle::SP_MediaStop);
-    case 2021: return s->standardIcon(QStyle::SP_FileDialogNewFolder);
-    case 2022: return s->standardIcon(QStyle::SP_TrashIcon);
-    case 2005: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case 2014: return s->standardIcon(QStyle::SP_BrowserReload);
-    case 2020: return s->standardIcon(QStyle::SP_DialogResetButton);
-    case 2001: return s->standardIcon(QStyle::SP_MediaSeekForward);
-    case 2016: return s->standardIcon(QStyle::SP_MediaSkipBackward);
-    case 2027: return s->standardIcon(QStyle::SP_MediaVolumeMuted);
-    case 2011: return s->standardIcon(QStyle::SP_FileDialogInfoView);
+    switch (nId) {
+    case 1051: return QStringLiteral("state-started-alert.svg");
+    case 1052: return QStringLiteral("state-stopped-alert.svg");
+    case 1053: return QStringLiteral("state-stopped-ok.svg");
+    case 1054: return QStringLiteral("state-started-down.svg");
+    case 1055: return QStringLiteral("state-started-ok.svg");
+    case 1056: return QStringLiteral("state-stopped-down.svg");
+    default: return QStringLiteral("kestrelon.svg");
+    }
+}
+
+QString CommandFile(unsigned nCommand)
+{
+    switch (nCommand) {
+    case 26002: return QStringLiteral("toolbar-show-hide.svg");
+    case 2010: return QStringLiteral("toolbar-stop.svg");
+    case 2009: return QStringLiteral("toolbar-start.svg");
+    case 2021: return QStringLiteral("toolbar-add.svg");
+    case 2022: return QStringLiteral("toolbar-remove.svg");
+    case 2005: return QStringLiteral("toolbar-properties.svg");
+    case 2014: return QStringLiteral("toolbar-check.svg");
+    case 2020: return QStringLiteral("toolbar-reset.svg");
+    case 2001: return QStringLiteral("toolbar-check-all.svg");
+    case 2016: return QStringLiteral("toolbar-reset-all.svg");
+    case 2027: return QStringLiteral("toolbar-mute.svg");
+    case 2011: return QStringLiteral("toolbar-options.svg");
     default: return {};
     }
 }
 
-QIcon Load(const QString& path, unsigned nResource)
+QPixmap Render(const QString& path, int nPixels)
 {
-    if (QFile::exists(path))
-        return QIcon(path);
-    return PlaceholderIcon(nResource);
+    static const bool bInit = (InitIconResources(), true);
+    (void)bInit;
+    QSvgRenderer renderer(path);
+    QPixmap pixmap(nPixels, nPixels);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+// The 16-grid drawing at 16 and 32 px, the 48-grid one (where there is one) at 24 px and
+// from 48 px up, so every size lands on a drawing's own grid.
+QIcon MultiSize(const QString& file)
+{
+    const QString small = QStringLiteral(":/icons/") + file;
+    QString large = QStringLiteral(":/icons/48/") + file;
+    if (!QFile::exists(large))
+        large = small;
+    QIcon icon;
+    for (int n : {16, 32})
+        icon.addPixmap(Render(small, n));
+    for (int n : {24, 48, 64, 96, 128, 256})
+        icon.addPixmap(Render(large, n));
+    return icon;
 }
 }  // namespace
 
 QIcon Icons::StateIcon(unsigned nId)
 {
-    return Load(QStringLiteral(":/icons/state-%1.svg").arg(nId), nId);
+    return MultiSize(StateFile(nId));
 }
 
 QIcon Icons::CommandIcon(unsigned nCommand, bool bLarge)
 {
-    return Load(QStringLiteral(":/icons/toolbar%1/%2.svg").arg(bLarge ? 48 : 24).arg(nCommand), nCommand);
+    static const bool bInit = (InitIconResources(), true);
+    (void)bInit;
+    return QIcon((bLarge ? QStringLiteral(":/icons/48/") : QStringLiteral(":/icons/")) + CommandFile(nCommand));
 }
 
-QIcon Icons::StatusImage(int nImage)
+int Icons::ToolbarIconSize(bool bLarge, qreal dDevicePixelRatio)
 {
-    if (nImage == 0) {
-        // Blank, but of the same size, so the texts of all rows line up.
-        QPixmap blank(16, 16);
-        blank.fill(Qt::transparent);
-        return QIcon(blank);
-    }
-    return Load(QStringLiteral(":/icons/status-%1.svg").arg(nImage), 1060u + static_cast<unsigned>(nImage));
+    return bLarge ? static_cast<int>(std::lround(48.0 / dDevicePixelRatio)) : 16;
+}
+
+const QIcon& Icons::StatusImage(int nImage)
+{
+    // Asked for at every paint of every row: made once.
+    static const std::array<QIcon, 3> images{
+        MultiSize(QStringLiteral("status-blank.svg")),
+        MultiSize(QStringLiteral("status-failing.svg")),
+        MultiSize(QStringLiteral("status-alert.svg")),
+    };
+    return images[static_cast<std::size_t>(nImage >= 0 && nImage <= 2 ? nImage : 0)];
 }
 
 QIcon Icons::WarningIcon()

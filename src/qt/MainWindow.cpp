@@ -92,9 +92,12 @@ CMainWindow::CMainWindow(CAppPrefs& prefs, CQtPrompts& prompts)
     m_pToolBar->setObjectName(QStringLiteral("toolBar"));
     m_pToolBar->setWindowTitle(QStringLiteral("Toolbar"));
     m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    m_pToolBar->setIconSize(QSize(24, 24));
     const QScreen* pScreen = QGuiApplication::primaryScreen();
-    m_pActions->BuildToolbar(*m_pToolBar, pScreen && pScreen->devicePixelRatio() >= 1.5);
+    const qreal dRatio = pScreen ? pScreen->devicePixelRatio() : 1.0;
+    const bool bLarge = dRatio >= 1.5;
+    const int nIconSize = Icons::ToolbarIconSize(bLarge, dRatio);
+    m_pToolBar->setIconSize(QSize(nIconSize, nIconSize));
+    m_pActions->BuildToolbar(*m_pToolBar, bLarge);
     addToolBar(AreaOf(m_prefs.m_dwToolbarState), m_pToolBar);
 
     m_pSplitter->setObjectName(QStringLiteral("splitter"));
