@@ -28,7 +28,7 @@ CAlertWindow::CAlertWindow(CDlgStatus& status, QWidget* pParent)
     pIcon->setAccessibleName(QStringLiteral("Warning"));
     pIcon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_pText->setObjectName(QStringLiteral("alertText"));
-    m_pText->setTextFormat(Qt::PlainText);
+    m_pText->setTextFormat(Qt::RichText);
     m_pText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_pText->setMinimumWidth(300);
     m_pClose->setObjectName(QStringLiteral("alertClose"));
@@ -48,17 +48,25 @@ CAlertWindow::CAlertWindow(CDlgStatus& status, QWidget* pParent)
 
 QString CAlertWindow::Text() const
 {
-    return m_pText->text();
+    return m_strText;
 }
 
 void CAlertWindow::ShowAlertWindow(const std::string& text)
 {
-    // Tabs line the values up in the message; a label shows them as blanks, so the
-    // labels are padded instead.
-    QString message = QString::fromStdString(text);
-    message.replace(QLatin1Char('\t'), QStringLiteral("  "));
-    m_pText->setText(message);
-    m_pText->setAccessibleName(message);
+    // Tabs line the values up in the message: its lines become the rows of a table.
+    const QString message = QString::fromStdString(text);
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
+        const qsizetype nTab = line.indexOf(QLatin1Char('\t'));
+        if (nTab < 0)
+            html += QStringLiteral("<tr><td colspan=\"2\">%1</td></tr>").arg(line.toHtmlEscaped());
+        else
+            html += QStringLiteral("<tr><td>%1</td><td style=\"padding-left:8px\">%2</td></tr>")
+                        .arg(line.left(nTab).trimmed().toHtmlEscaped(), line.mid(nTab + 1).toHtmlEscaped());
+    }
+    m_pText->setText(html + QStringLiteral("</table>"));
+    m_strText = message;
+    m_pText->setAccessibleName(QString(message).replace(QLatin1Char('\t'), QLatin1Char(' ')));
     if (!isVisible()) {
         adjustSize();
         if (QScreen* pScreen = QGuiApplication::primaryScreen())

@@ -17,6 +17,7 @@ public:
     void ShowAlertWindow(const std::string& text) override;
     void CloseAlertWindow() override;
 
+    // The message as given, tabs included.
     QString Text() const;
 
 protected:
@@ -26,5 +27,6 @@ private:
     CDlgStatus& m_status;
     QLabel* m_pText;
     QPushButton* m_pClose;
+    QString m_strText;
     bool m_bClosingByProgram = false;
 };

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "qt/MonitorTableModel.h"
 #include "settings/AppPrefs.h"
@@ -47,11 +48,17 @@ CMonitorTableView::CMonitorTableView(CAppPrefs& prefs, CMonitorTableModel& model
 
 void CMonitorTableView::ApplyColumnWidths()
 {
+    // The default widths fit a counter column's longest text in a small 8-point font; with
+    // a larger desktop font they grow alike, until the user sets widths of their own.
     const auto& widths = m_prefs.m_arrColumnWidths;
+    const bool bDefaults = widths.empty() || std::equal(widths.begin(), widths.end(), CMonitorList::kDefaultWidths.begin(),
+                                      CMonitorList::kDefaultWidths.end());
+    const int nNeeded = fontMetrics().horizontalAdvance(QStringLiteral("0000/0000 @ 2026-12-07 12:00:00")) + 16;
+    const double dScale = bDefaults ? std::max(1.0, nNeeded / double(CMonitorList::kDefaultWidths[4])) : 1.0;
     for (int c = 0; c < CMonitorList::kColumns; ++c) {
         const std::size_t i = static_cast<std::size_t>(c);
         const std::uint32_t w = i < widths.size() ? widths[i] : CMonitorList::kDefaultWidths[i];
-        setColumnWidth(c, static_cast<int>(std::min<std::uint32_t>(w, 4000)));
+        setColumnWidth(c, static_cast<int>(std::min(w * dScale, 4000.0)));
     }
 }
 
