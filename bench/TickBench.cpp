@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "Loopback.h"
+#include "MonitorCore.h"
 #include "engine/NetProbeDriver.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
@@ -37,151 +39,7 @@
 #include "ui/MainFrameHost.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-constexpr int kMonitors = 1000;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::string Address(int i)
-{
-    return "127.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-}
-
-void RaiseDescriptorLimit()
-{
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-// A listening socket on each address, all on the same port.
-struct CListeners {
-    std::uint16_t nPort = 0;
-    std::vector<int> fds;
-    CListeners()
-    {
-        for (int i = 0; i < kMonitors; ++i) {
-            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            const int on = 1;
-            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = inet_addr(Address(i).c_str());
-            a.sin_port = htons(nPort);
-            if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4096) != 0) {
-                std::perror("listen");
-                std::exit(1);
-            }
-            if (nPort == 0) {
-                socklen_t len = sizeof a;
-                getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-                nPort = ntohs(a.sin_port);
-            }
-            fds.push_back(fd);
-        }
-    }
-    // Takes the connections the kernel queued, so backlogs never fill up.
-    void Drain()
-    {
-        for (int fd : fds)
-            while (true) {
-                int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c < 0)
-                    break;
-                close(c);
-            }
-    }
-    ~CListeners()
-    {
-        for (int fd : fds)
-            close(fd);
-    }
-};
-
-class CQuietHost final : public CMainFrameHost {
-public:
-    void SetStateIcon(unsigned) override {}
-    void ShowMainWindow(bool) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    void OpenOptions() override {}
-    bool EditMonitor(CServer&) override { return false; }
-    void Beep() override {}
-};
-
-// The monitoring core as the program assembles it, with 1000 monitors.
-struct CCore {
-    CEventLoop loop;
-    CSystemClock clock;
-    CNameResolver resolver{loop};
-    CPinger pinger{loop};
-    CNetProbeDriver driver{loop, resolver, pinger};
-    CRegStore root{"/nonexistent/registry.reg", "HKEY_CURRENT_USER"};
-    CQuietHost host;
-    CAppPrefs prefs{root, clock};
-    std::unique_ptr<CMainFrame> frame;
-    int nResults = 0;
-    int nFailures = 0;
-
-    CCore(bool bPing, std::uint16_t nPort)
-    {
-        uv_loop_configure(loop.Native(), UV_METRICS_IDLE_TIME);
-        prefs.SetDefaults();
-        prefs.m_nConnectionType = CONN_PERMANENT;
-        prefs.m_pProbeDriver = &driver;
-        prefs.m_globalServer.m_dwFlags = 0;
-        for (int i = 0; i < kMonitors; ++i) {
-            CServer* s = prefs.m_listServers.AddTail(std::make_unique<CServer>());
-            s->m_strHost = Address(i);
-            s->m_strPort = std::to_string(nPort);
-            s->m_dwFlags = SRV_ENABLED | (bPing ? SRV_PING : 0u);
-        }
-        prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
-            if (nLevel == -1)
-                return;
-            if (text.find(" - OK") != std::string::npos)
-                ++nResults;
-            else if (text.find(" - Failed") != std::string::npos)
-                ++nResults, ++nFailures;
-        };
-        frame = std::make_unique<CMainFrame>(prefs, loop, host);
-        frame->Create();
-    }
-    ~CCore() { frame->Destroy(); }
-
-    // One tick over never-checked monitors; returns the time to the last result and
-    // the longest busy stretch.
-    std::pair<double, double> Tick()
-    {
-        for (auto& s : prefs.m_listServers)
-            s->m_dtLastCheck = COleDateTime();
-        nResults = nFailures = 0;
-        // The tick runs inside a pass of the loop, as the timer runs it.
-        double nLongest = 0;
-        const auto start = Clock::now();
-        loop.Post([this, &nLongest] {
-            const auto tickStart = Clock::now();
-            frame->OnTimer();
-            nLongest = Ms(Clock::now() - tickStart);
-        });
-        // A pass whose work all came from a timer would otherwise go on to wait for I/O
-        // that never comes.
-        CLoopTimer wake(loop);
-        while (nResults < kMonitors) {
-            wake.Start(50, [] {});
-            const std::uint64_t idleBefore = uv_metrics_idle_time(loop.Native());
-            const auto passStart = Clock::now();
-            loop.RunOnce(true);
-            const double nIdle = static_cast<double>(uv_metrics_idle_time(loop.Native()) - idleBefore) / 1e6;
-            const double nBusy = Ms(Clock::now() - passStart) - nIdle;
-            nLongest = std::max(nLongest, nBusy);
-        }
-        return {Ms(Clock::now() - start), nLongest};
-    }
-};
+using Clock = BenchClock;
 
 // The baseline: connect to every address at once on one epoll set and wait until all
 // connections are established.

@@ -2,9 +2,15 @@
 #include "qt/LogListModel.h"
 
 CLogListModel::CLogListModel(CLogView& log, QObject* pParent)
-    : QAbstractListModel(pParent), m_log(log), m_nRows(static_cast<int>(log.GetCount()))
+    : QAbstractListModel(pParent),
+      m_log(log),
+      m_nShown(static_cast<int>(log.GetCount())),
+      m_nKept(m_nShown)
 {
     m_log.SetObserver(this);
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    connect(&m_flush, &QTimer::timeout, this, &CLogListModel::Flush);
 }
 
 CLogListModel::~CLogListModel()
@@ -14,7 +20,7 @@ CLogListModel::~CLogListModel()
 
 int CLogListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_nRows;
+    return parent.isValid() ? 0 : m_nShown;
 }
 
 QVariant CLogListModel::data(const QModelIndex& index, int role) const
@@ -27,30 +33,72 @@ QVariant CLogListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+void CLogListModel::Changed()
+{
+    if (!m_flush.isActive())
+        m_flush.start();
+}
+
 void CLogListModel::OnLineAppended(const std::string& /*line*/)
 {
-    beginInsertRows({}, m_nRows, m_nRows);
-    ++m_nRows;
-    endInsertRows();
+    Changed();
 }
 
 void CLogListModel::OnFirstLineDeleted()
 {
-    beginRemoveRows({}, 0, 0);
-    --m_nRows;
-    endRemoveRows();
+    if (m_nKept > 0) {
+        --m_nKept;
+        ++m_nTopRemoved;
+    }
+    Changed();
 }
 
 void CLogListModel::OnLastLineDeleted()
 {
-    beginRemoveRows({}, m_nRows - 1, m_nRows - 1);
-    --m_nRows;
-    endRemoveRows();
+    // The log holds the kept rows, then the lines added since; this one was a kept row
+    // only when nothing was added after them.
+    if (static_cast<int>(m_log.GetCount()) < m_nKept) {
+        --m_nKept;
+        ++m_nBottomRemoved;
+    }
+    Changed();
 }
 
 void CLogListModel::OnCleared()
 {
-    beginResetModel();
-    m_nRows = 0;
-    endResetModel();
+    m_bCleared = true;
+    m_nKept = 0;
+    Changed();
+}
+
+void CLogListModel::Flush()
+{
+    m_flush.stop();
+    const int nCount = static_cast<int>(m_log.GetCount());
+    if (m_bCleared) {
+        beginResetModel();
+        m_nShown = m_nKept = nCount;
+        m_nTopRemoved = m_nBottomRemoved = 0;
+        m_bCleared = false;
+        endResetModel();
+        return;
+    }
+    if (m_nTopRemoved > 0) {
+        beginRemoveRows({}, 0, m_nTopRemoved - 1);
+        m_nShown -= m_nTopRemoved;
+        m_nTopRemoved = 0;
+        endRemoveRows();
+    }
+    if (m_nBottomRemoved > 0) {
+        beginRemoveRows({}, m_nShown - m_nBottomRemoved, m_nShown - 1);
+        m_nShown -= m_nBottomRemoved;
+        m_nBottomRemoved = 0;
+        endRemoveRows();
+    }
+    if (nCount > m_nShown) {
+        beginInsertRows({}, m_nShown, nCount - 1);
+        m_nShown = nCount;
+        endInsertRows();
+    }
+    m_nKept = m_nShown;
 }

@@ -326,20 +326,37 @@ void MainWindowTest::logWindowKeepsCapacityAndReplacesTransientLine()
     f.m_prefs.m_nLogCapacity = 3;
     f.Create();
     auto* pLog = f.Find<QListView>("logView");
+    const auto line = [&](int nRow) { return pLog->model()->index(nRow, 0).data().toString(); };
     for (int i = 0; i < 5; ++i)
         f.m_prefs.LogEvent(0, "line " + std::to_string(i));
     QTRY_COMPARE(pLog->selectionModel()->currentIndex().row(), 2);
     QCOMPARE(pLog->model()->rowCount(), 3);
-    QVERIFY(pLog->model()->index(0, 0).data().toString().endsWith(QStringLiteral(": line 2")));
+    QVERIFY(line(0).endsWith(QStringLiteral(": line 2")));
     f.m_prefs.LogEvent(-1, "a.test - Checking");
-    QVERIFY(pLog->model()->index(2, 0).data().toString().endsWith(QStringLiteral("Checking")));
+    QTRY_VERIFY(line(2).endsWith(QStringLiteral("Checking")));
+    QVERIFY(line(0).endsWith(QStringLiteral(": line 3")));
     f.m_prefs.LogEvent(0, "a.test - OK");
+    QTRY_VERIFY(line(2).endsWith(QStringLiteral(": a.test - OK")));
     QCOMPARE(pLog->model()->rowCount(), 3);
-    QVERIFY(pLog->model()->index(2, 0).data().toString().endsWith(QStringLiteral(": a.test - OK")));
-    QVERIFY(pLog->model()->index(1, 0).data().toString().endsWith(QStringLiteral(": line 4")));
+    QVERIFY(line(1).endsWith(QStringLiteral(": line 4")));
+    // A burst in one go: transient lines replaced, the oldest trimmed; the view sees it
+    // as one removal and one insertion.
+    QSignalSpy removed(pLog->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(pLog->model(), &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 50; ++i) {
+        f.m_prefs.LogEvent(-1, "b.test - Checking");
+        f.m_prefs.LogEvent(0, "b.test - OK " + std::to_string(i));
+    }
+    f.m_prefs.LogEvent(-1, "c.test - Checking");
+    QTRY_COMPARE(inserted.count(), 1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(pLog->model()->rowCount(), 3);
+    QVERIFY(line(0).endsWith(QStringLiteral(": b.test - OK 48")));
+    QVERIFY(line(2).endsWith(QStringLiteral(": c.test - Checking")));
+    QTRY_COMPARE(pLog->selectionModel()->currentIndex().row(), 2);
     // Clear Log Window, Shift+Del.
     QTest::keyClick(f.m_pWindow.get(), Qt::Key_Delete, Qt::ShiftModifier);
-    QCOMPARE(pLog->model()->rowCount(), 0);
+    QTRY_COMPARE(pLog->model()->rowCount(), 0);
     QCOMPARE(pLog->font(), QApplication::font());
 }
 
