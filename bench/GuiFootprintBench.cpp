@@ -85,7 +85,7 @@ public:
             std::printf("paint %.3f\n", MonotonicMs());
             QTimer::singleShot(1000, [] {
                 std::printf("rss %ld\n", ResidentKb());
-                QApplication::quit();
+                QCoreApplication::exit(0);
             });
         }
         return QObject::eventFilter(pObject, pEvent);
@@ -102,7 +102,7 @@ void MeasureIdle()
         const double dStart = CpuSeconds();
         QTimer::singleShot(kIdleSeconds * 1000, [dStart] {
             std::printf("cpu %.4f\n", (CpuSeconds() - dStart) / kIdleSeconds * 100);
-            QApplication::quit();
+            QCoreApplication::exit(0);
         });
     });
 }
