@@ -18,6 +18,7 @@ CHelpWindow::CHelpWindow(QWidget* pParent) : QDialog(pParent)
     pText->setObjectName(QStringLiteral("helpText"));
     pText->setAccessibleName(QStringLiteral("Help text"));
     pText->setOpenExternalLinks(true);
+    pText->setSearchPaths({QStringLiteral(":/help")});  // the guide's pictures
     QFile guide(QStringLiteral(":/help/UserGuide.md"));
     if (guide.open(QIODevice::ReadOnly))
         pText->setMarkdown(QString::fromUtf8(guide.readAll()));

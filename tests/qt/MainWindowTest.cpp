@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -70,6 +71,7 @@ private slots:
     void pilotQuestionAnsweredThroughTheSeam();
     void monitoringGoesOnWhileAQuestionIsOpen();
     void layoutIsRestoredAndStored();
+    void helpAboutAndUpdates();
 };
 
 // The menu bar's items: text with mnemonic and shortcut hint, the status-bar prompt, and
@@ -524,6 +526,31 @@ void MainWindowTest::layoutIsRestoredAndStored()
     f.m_clock.AdvanceTick(2000);
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     QCOMPARE(f.m_prefs.m_bModified, 0);
+}
+
+void MainWindowTest::helpAboutAndUpdates()
+{
+    CWindowFixture f;
+    f.Create();
+    QTest::keyClick(f.m_pWindow.get(), Qt::Key_F1);
+    auto* pHelp = f.Find<QTextBrowser>("helpText");
+    QVERIFY(pHelp);
+    QVERIFY(pHelp->toPlainText().contains(QStringLiteral("Closing the window only hides it")));
+    QVERIFY(!pHelp->toPlainText().contains(QStringLiteral("Building and testing")));
+    QVERIFY(!pHelp->document()->resource(QTextDocument::ImageResource, QUrl("docs/main-window.png")).isNull());
+
+    f.m_pWindow->RouteCommand(ID_APP_ABOUT);
+    auto* pAbout = f.Find<QMessageBox>("aboutBox");
+    QVERIFY(pAbout);
+    QCOMPARE(pAbout->text(), QStringLiteral("Kestrelon 1.52"));
+    QVERIFY(pAbout->informativeText().contains(QStringLiteral("GNU General Public License")));
+
+    // The updater that is not there.
+    f.m_pWindow->SetUpdater([] { return 2; });
+    f.m_prompts.QueueAnswer(QMessageBox::Ok);
+    f.m_pWindow->RouteCommand(ID_CHECK_UPDATES);
+    QCOMPARE(f.m_prompts.Texts().back().substr(0, 9), std::string("Error #2:"));
+    QVERIFY(f.m_prompts.Texts().back().ends_with("Data: OlvarUpdaterAI.exe"));
 }
 
 QTEST_MAIN(MainWindowTest)
