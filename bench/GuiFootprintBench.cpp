@@ -19,7 +19,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSplitter>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QStatusBar>
 #include <QStringListModel>
 #include <QStyle>
@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -140,6 +141,38 @@ int RunOurs(bool bIdle)
     return rc;
 }
 
+// The bare program's table: six texts per row kept in memory, a check box and an icon in
+// the first column.
+class CBareTable final : public QAbstractTableModel {
+public:
+    CBareTable() : m_icon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton))
+    {
+        for (int r = 0; r < kMonitors; ++r)
+            m_rows.push_back({QString::fromStdString(Address(r)), QStringLiteral("80"), QStringLiteral("Description"),
+                              QStringLiteral("5"), QStringLiteral("0000/0001"), QStringLiteral("0000/0000")});
+    }
+    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(m_rows.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return 6; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+        if (index.column() == 0 && role == Qt::CheckStateRole)
+            return Qt::Checked;
+        if (index.column() == 0 && role == Qt::DecorationRole)
+            return m_icon;
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override
+    {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    }
+
+private:
+    QIcon m_icon;
+    std::vector<std::array<QString, 6>> m_rows;
+};
+
 int RunBare(bool bIdle)
 {
     QMainWindow window;
@@ -155,18 +188,7 @@ int RunBare(bool bIdle)
     for (const char* text : {"1000/1000", "Stopped", "Inactive", "Idle"})
         window.statusBar()->addPermanentWidget(new QLabel(QString::fromUtf8(text)));
     window.statusBar()->showMessage(QStringLiteral("Ready"));
-    QStandardItemModel table(1000, 6);
-    for (int r = 0; r < 1000; ++r) {
-        auto* pHost = new QStandardItem(pStyle->standardIcon(QStyle::SP_DialogOkButton), QString::fromStdString(Address(r)));
-        pHost->setCheckable(true);
-        pHost->setCheckState(Qt::Checked);
-        table.setItem(r, 0, pHost);
-        table.setItem(r, 1, new QStandardItem(QStringLiteral("80")));
-        table.setItem(r, 2, new QStandardItem(QStringLiteral("Description")));
-        table.setItem(r, 3, new QStandardItem(QStringLiteral("5")));
-        table.setItem(r, 4, new QStandardItem(QStringLiteral("0000/0001")));
-        table.setItem(r, 5, new QStandardItem(QStringLiteral("0000/0000")));
-    }
+    CBareTable table;
     QStringListModel log(QStringList(100, QStringLiteral("2026-12-07 12:00:00: 127.0.0.1:80 - OK")));
     auto* pSplitter = new QSplitter(Qt::Vertical);
     auto* pTable = new QTableView;

@@ -297,6 +297,21 @@ void CMainWindow::RouteCommand(unsigned nId)
     RefreshNow();
 }
 
+void CMainWindow::OnSecondStart()
+{
+    if (!m_pFrame)
+        return;
+    if (!m_prefs.m_bWindowVisible) {
+        m_pFrame->OnCommand(ID_SHOW_WINDOW);
+        RefreshNow();
+        return;
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void CMainWindow::ScheduleRefresh()
 {
     if (!m_refreshTimer.isActive())

@@ -49,6 +49,8 @@ public:
     void SetUpdater(std::function<int()> fnRunUpdater) { m_fnRunUpdater = std::move(fnRunUpdater); }
 
     void RouteCommand(unsigned nId);
+    // A second start asked to see the window: shown when hidden, else brought forward.
+    void OnSecondStart();
     // Enabling, texts, panes and the tip, as they follow the state.
     void RefreshNow();
 
