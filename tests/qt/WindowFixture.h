@@ -18,6 +18,7 @@
 #include "support/PrefsFolders.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/TestMonitor.h"
 #include "ui/MainFrame.h"
 
 // The main window on the monitoring core as the program assembles it, with a manual
@@ -46,12 +47,7 @@ public:
 
     CServer& AddMonitor(const std::string& host, const std::string& port = "80", int nAlertAfter = 1)
     {
-        CServer* p = m_prefs.m_listServers.AddTail(std::make_unique<CServer>());
-        p->m_strHost = host;
-        p->m_strPort = port;
-        p->m_nAlertAfter = nAlertAfter;
-        p->m_dwFlags |= SRV_ENABLED;
-        return *p;
+        return AddTestMonitor(m_prefs, host, port, nAlertAfter);
     }
     // The window as the program makes it: bound to its model, created, shown.
     void Create()
