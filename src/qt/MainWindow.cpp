@@ -126,7 +126,7 @@ CMainWindow::CMainWindow(CAppPrefs& prefs, CQtPrompts& prompts)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         // The session ends: a save now, and the close that follows ends the program.
         SaveSettings();
-        m_bEnding = true;
+        m_bSessionEnding = true;
     });
     ApplyBarStates();
 }
@@ -235,11 +235,24 @@ void CMainWindow::SaveSettings()
 
 void CMainWindow::Shutdown()
 {
+    if (!m_pFrame)
+        return;
     StoreWindowState();
+    m_bEnding = true;
     m_refreshTimer.stop();
     m_visibleRefreshTimer.stop();
     m_pTray->Hide();
-    m_bEnding = true;
+    m_pAlert->hide();
+    hide();
+    // The views let go of the model's list and log before the model goes.
+    delete m_pList;
+    delete m_pLog;
+    m_pList = nullptr;
+    m_pLog = nullptr;
+    m_pListModel.reset();
+    m_pLogModel.reset();
+    m_prefs.m_dlgStatus.m_pHost = nullptr;
+    m_pFrame = nullptr;
 }
 
 void CMainWindow::ApplyBarStates()
@@ -290,7 +303,7 @@ void CMainWindow::RouteCommand(unsigned nId)
         CheckForUpdates();
         break;
     default:
-        if (m_pFrame && m_pFrame->IsCommandEnabled(nId))
+        if (m_pFrame && !m_bEnding && m_pFrame->IsCommandEnabled(nId))
             m_pFrame->OnCommand(nId);
         break;
     }
@@ -299,7 +312,7 @@ void CMainWindow::RouteCommand(unsigned nId)
 
 void CMainWindow::OnSecondStart()
 {
-    if (!m_pFrame)
+    if (!m_pFrame || m_bEnding)
         return;
     if (!m_prefs.m_bWindowVisible) {
         m_pFrame->OnCommand(ID_SHOW_WINDOW);
@@ -377,8 +390,14 @@ void CMainWindow::Beep()
 
 void CMainWindow::closeEvent(QCloseEvent* pEvent)
 {
-    if (m_bEnding || m_prefs.m_bNoSave) {
+    if (m_bEnding) {
         pEvent->accept();
+        return;
+    }
+    if (m_bSessionEnding || m_prefs.m_bNoSave) {
+        // The session ends (or saving is off for good): closing ends the program.
+        pEvent->accept();
+        emit exitRequested();
         return;
     }
     pEvent->ignore();

@@ -43,7 +43,8 @@ public:
     void ShowAtStart();
     // Column widths, placement, bars and the settings' save (not while saving is off).
     void SaveSettings();
-    // The window's part of the end: its layout into the settings, the icon away.
+    // The window's part of the end, before the model's: its layout into the settings,
+    // the icon away, the views off the model.
     void Shutdown();
     // Starts the updater: 0 or the error of a failed start.
     void SetUpdater(std::function<int()> fnRunUpdater) { m_fnRunUpdater = std::move(fnRunUpdater); }
@@ -104,4 +105,5 @@ private:
     std::function<int()> m_fnRunUpdater;
     std::uint64_t m_nLastDeactivationSave = 0;
     bool m_bEnding = false;
+    bool m_bSessionEnding = false;
 };

@@ -39,6 +39,8 @@ public:
     }
     ~CWindowFixture()
     {
+        if (m_pWindow)
+            m_pWindow->Shutdown();
         if (m_pFrame)
             m_pFrame->Destroy();
         m_pFrame.reset();
