@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 #include "platform/LoopTimer.h"
+#include "platform/TcpConnector.h"
 #include "platform/TcpSocket.h"
 
 class CSmtpContext;
@@ -74,9 +75,9 @@ private:
     CSmtpContext& m_context;
     CSMTP** m_ppSlot;
     CTcpSocket m_socket;
-    CLoopTimer m_timeout;  // for the connection and for each reply
-    CLoopTimer m_retry;    // for output the socket did not take at once
-    std::uint64_t m_nLookup = 0;
+    CTcpConnector m_connector;  // the server's address and the connection
+    CLoopTimer m_timeout;       // for each reply
+    CLoopTimer m_retry;         // for output the socket did not take at once
     std::deque<CEntry> m_queue;
     std::string m_strIncoming;  // received, not yet a whole reply
     std::string m_strOutgoing;  // to be sent

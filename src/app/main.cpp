@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,18 +10,17 @@
 
 #include "Version.h"
 #include "app/AppPaths.h"
+#include "app/AppSession.h"
 #include "app/Autostart.h"
 #include "app/CommandLine.h"
 #include "app/ConsolePrompts.h"
 #include "app/HeadlessApp.h"
 #include "app/Installation.h"
 #include "app/SingleInstance.h"
-#include "persistence/AppException.h"
-#include "persistence/ExitProgram.h"
-#include "platform/Clock.h"
-#include "platform/RegStore.h"
 #include "platform/XdgPaths.h"
-#include "settings/AppPrefs.h"
+#ifdef KESTRELON_WITH_QT
+#include "app/DesktopProgram.h"
+#endif
 
 namespace {
 void PrintUsage(std::FILE* f)
@@ -84,23 +84,26 @@ int RunCommand(const std::vector<std::string>& args, const std::string& strSwitc
                      args[0].c_str());
         return CCommandLine::kUsageError;
     }
-    CSystemClock clock;
-    CRegStore userRoot(AppPaths::UserRegistryFile(), "HKEY_CURRENT_USER");
     CConsolePrompts prompts(stderr, false);
-    CAppPrefs prefs(userRoot, clock);
-    prefs.m_location.SetKnownFolders(CKnownFolders::FromEnvironment());
-    prefs.m_pPrompts = &prompts;
-    try {
-        prefs.StartUp(strSwitches);
-        prefs.SetDefaults();
-        prefs.Load();
-    } catch (const CExitProgram& exit) {
-        return exit.m_nExitCode;
-    } catch (const CAppException& e) {
-        prompts.ShowMessage(e.GetErrorMessage(), CDataFilePrompts::EIcon::exclamation);
+    CAppSession::CHosts hosts;
+    hosts.pPrompts = &prompts;
+    CAppSession::CConfig config;
+    config.strCommandLine = strSwitches;
+    config.bSingleInstance = false;  // held above
+    config.bInstallerSteps = false;
+    config.bUpdater = false;
+    config.bSignals = false;
+    CAppSession session(hosts, config);
+    int nExitCode = 0;
+    switch (session.LoadSettings(nExitCode)) {
+    case CAppSession::ELoad::kLoaded:
+        break;
+    case CAppSession::ELoad::kExit:
+        return nExitCode;
+    case CAppSession::ELoad::kFailed:
         return CCommandLine::kFileError;
     }
-    return CCommandLine::Execute(args, prefs, stdout, stderr);
+    return CCommandLine::Execute(args, session.Prefs(), stdout, stderr);
 }
 }  // namespace
 
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
 
     CHeadlessApp::COptions options;
     options.strCommandLine = whole;
+    bool bHeadless = false;
     for (const std::string& arg : rest) {
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
@@ -144,13 +148,24 @@ int main(int argc, char** argv)
         } else if (arg == "--recover") {
             options.bRecover = true;
         } else if (arg == "--headless") {
-            // Without a window build, the program always runs headless.
+            bHeadless = true;
         } else {
             std::fprintf(stderr, "kestrelon: unknown option '%s'\n\n", arg.c_str());
             PrintUsage(stderr);
             return 2;
         }
     }
+#ifdef KESTRELON_WITH_QT
+    // With a display the program opens its window.
+    const char* pszX = std::getenv("DISPLAY");
+    const char* pszWayland = std::getenv("WAYLAND_DISPLAY");
+    if (!bHeadless && ((pszX && *pszX) || (pszWayland && *pszWayland))) {
+        int nArgc = 1;
+        return RunDesktopProgram(nArgc, argv, options);
+    }
+#else
+    (void)bHeadless;
+#endif
     CHeadlessApp app(options, stdout, stderr);
     return app.Run();
 }

@@ -86,6 +86,7 @@ CMainWindow::CMainWindow(CAppPrefs& prefs, CQtPrompts& prompts)
       m_pAlert(new CAlertWindow(prefs.m_dlgStatus, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
+    m_prefs.m_dlgStatus.m_pHost = m_pAlert;
     setWindowTitle(QString::fromUtf8(kestrelon::version::kAppName));
     m_prompts.SetParent(this);
 
@@ -111,13 +112,11 @@ CMainWindow::CMainWindow(CAppPrefs& prefs, CQtPrompts& prompts)
         connect(pMenu, &QMenu::aboutToShow, this, &CMainWindow::RefreshNow);
     connect(&m_pActions->TrayMenu(), &QMenu::aboutToShow, this, &CMainWindow::RefreshNow);
 
-    // The state follows the model: refreshed shortly after it changes, and every second
-    // while the window shows (the activity pane changes without any other sign).
+    // Commands and panes follow the model's pushes; the notification tip follows the
+    // rows, shortly after they change.
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(50);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CMainWindow::RefreshNow);
-    m_visibleRefreshTimer.setInterval(1000);
-    connect(&m_visibleRefreshTimer, &QTimer::timeout, this, &CMainWindow::RefreshNow);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -140,7 +139,6 @@ CMainWindow::~CMainWindow()
 void CMainWindow::Bind(CMainFrame& frame)
 {
     m_pFrame = &frame;
-    m_prefs.m_dlgStatus.m_pHost = m_pAlert;
     m_pListModel = std::make_unique<CMonitorTableModel>(frame.GetMonitorList());
     m_pLogModel = std::make_unique<CLogListModel>(frame.GetLogView());
     m_pList = new CMonitorTableView(m_prefs, *m_pListModel, m_pSplitter);
@@ -179,7 +177,6 @@ void CMainWindow::ShowAtStart()
             show();
         raise();
         activateWindow();
-        m_visibleRefreshTimer.start();
     }
     RefreshNow();
 }
@@ -240,7 +237,6 @@ void CMainWindow::Shutdown()
     StoreWindowState();
     m_bEnding = true;
     m_refreshTimer.stop();
-    m_visibleRefreshTimer.stop();
     m_pTray->Hide();
     m_pAlert->hide();
     hide();
@@ -358,18 +354,16 @@ void CMainWindow::ShowMainWindow(bool bShow)
             show();
         raise();
         activateWindow();
-        m_visibleRefreshTimer.start();
     } else {
         hide();
-        m_visibleRefreshTimer.stop();
         TrimWorkingSet();
     }
     ScheduleRefresh();
 }
 
-bool CMainWindow::AskYesNo(const std::string& text)
+void CMainWindow::AskYesNo(const std::string& text, std::function<void(bool bYes)> onAnswer)
 {
-    return m_prompts.AskYesNo(text);
+    m_prompts.AskYesNo(text, std::move(onAnswer));
 }
 
 void CMainWindow::OpenOptions()
@@ -377,10 +371,10 @@ void CMainWindow::OpenOptions()
     m_prompts.ShowMessage("The Options are not yet available.", CDataFilePrompts::EIcon::information);
 }
 
-bool CMainWindow::EditMonitor(CServer& /*server*/)
+void CMainWindow::EditMonitor(CServer& /*server*/, std::function<void(bool bOk)> onClosed)
 {
     m_prompts.ShowMessage("The monitor properties are not yet available.", CDataFilePrompts::EIcon::information);
-    return false;
+    onClosed(false);
 }
 
 void CMainWindow::Beep()

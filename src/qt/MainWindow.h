@@ -63,10 +63,11 @@ public:
     // The main window's host.
     void SetStateIcon(unsigned nIconId) override;
     void ShowMainWindow(bool bShow) override;
-    bool AskYesNo(const std::string& text) override;
+    void AskYesNo(const std::string& text, std::function<void(bool bYes)> onAnswer) override;
     void OpenOptions() override;
-    bool EditMonitor(CServer& server) override;
+    void EditMonitor(CServer& server, std::function<void(bool bOk)> onClosed) override;
     void Beep() override;
+    void OnStateChanged() override { RefreshNow(); }
 
 signals:
     void exitRequested();
@@ -101,7 +102,6 @@ private:
     CLogListView* m_pLog = nullptr;
     QPointer<CHelpWindow> m_pHelp;
     QTimer m_refreshTimer;
-    QTimer m_visibleRefreshTimer;
     std::function<int()> m_fnRunUpdater;
     std::uint64_t m_nLastDeactivationSave = 0;
     bool m_bEnding = false;

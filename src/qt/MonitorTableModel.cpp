@@ -99,11 +99,59 @@ void CMonitorTableModel::sort(int column, Qt::SortOrder order)
     m_list.Sort(order == Qt::AscendingOrder ? column + 1 : -(column + 1));
 }
 
-void CMonitorTableModel::OnRowsChanged()
+void CMonitorTableModel::OnAboutToReset()
 {
     beginResetModel();
+}
+
+void CMonitorTableModel::OnReset()
+{
     endResetModel();
-    emit rowsRebuilt();
+}
+
+void CMonitorTableModel::OnRowsAboutToBeInserted(int nFirst, int nLast)
+{
+    beginInsertRows({}, nFirst, nLast);
+}
+
+void CMonitorTableModel::OnRowsInserted()
+{
+    endInsertRows();
+}
+
+void CMonitorTableModel::OnRowsAboutToBeRemoved(int nFirst, int nLast)
+{
+    beginRemoveRows({}, nFirst, nLast);
+}
+
+void CMonitorTableModel::OnRowsRemoved()
+{
+    endRemoveRows();
+}
+
+void CMonitorTableModel::OnRowsAboutToBeMoved()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_movingFrom = persistentIndexList();
+}
+
+void CMonitorTableModel::OnRowsMoved(const std::vector<int>& newRowOf)
+{
+    // The selection and the current cell move with their rows.
+    QModelIndexList to;
+    to.reserve(m_movingFrom.size());
+    for (const QModelIndex& from : m_movingFrom) {
+        const auto nOld = static_cast<std::size_t>(from.row());
+        to.append(nOld < newRowOf.size() ? index(newRowOf[nOld], from.column()) : QModelIndex());
+    }
+    changePersistentIndexList(m_movingFrom, to);
+    m_movingFrom.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CMonitorTableModel::OnSelectionChanged()
+{
+    emit listSelectionChanged();
 }
 
 void CMonitorTableModel::OnRowChanged(int nRow)

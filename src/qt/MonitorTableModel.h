@@ -22,13 +22,22 @@ public:
 
     CMonitorList& List() { return m_list; }
 
-    void OnRowsChanged() override;
+    void OnAboutToReset() override;
+    void OnReset() override;
+    void OnRowsAboutToBeInserted(int nFirst, int nLast) override;
+    void OnRowsInserted() override;
+    void OnRowsAboutToBeRemoved(int nFirst, int nLast) override;
+    void OnRowsRemoved() override;
+    void OnRowsAboutToBeMoved() override;
+    void OnRowsMoved(const std::vector<int>& newRowOf) override;
     void OnRowChanged(int nRow) override;
+    void OnSelectionChanged() override;
 
 signals:
-    // Rows were inserted, removed or re-ordered: the view takes the list's selection.
-    void rowsRebuilt();
+    // The list's selected row changed: the view shows it.
+    void listSelectionChanged();
 
 private:
     CMonitorList& m_list;
+    QModelIndexList m_movingFrom;
 };

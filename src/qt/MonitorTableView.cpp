@@ -39,7 +39,8 @@ CMonitorTableView::CMonitorTableView(CAppPrefs& prefs, CMonitorTableModel& model
         ShowSortIndicator();
     });
     connect(this, &QWidget::customContextMenuRequested, this, [this] { emit commandRequested(ID_PROPERTIES); });
-    connect(&m_model, &CMonitorTableModel::rowsRebuilt, this, &CMonitorTableView::TakeListSelection);
+    connect(&m_model, &CMonitorTableModel::listSelectionChanged, this, &CMonitorTableView::TakeListSelection);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &CMonitorTableView::TakeListSelection);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CMonitorTableView::GiveListSelection);
     ApplyColumnWidths();
     ShowSortIndicator();
@@ -88,8 +89,11 @@ void CMonitorTableView::ShowSortIndicator()
 
 void CMonitorTableView::TakeListSelection()
 {
-    m_bSyncing = true;
     const int nRow = m_model.List().GetSelectedRow();
+    const QModelIndexList shown = selectionModel()->selectedRows();
+    if ((nRow < 0 && shown.isEmpty()) || (shown.size() == 1 && shown.first().row() == nRow))
+        return;
+    m_bSyncing = true;
     if (nRow < 0) {
         selectionModel()->clearSelection();
     } else {

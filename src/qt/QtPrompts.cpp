@@ -25,13 +25,17 @@ bool CQtPrompts::AskOkCancel(const std::string& text, EIcon icon)
     return Show(text, ToQt(icon), QMessageBox::Ok | QMessageBox::Cancel, true) == QMessageBox::Ok;
 }
 
-bool CQtPrompts::AskYesNo(const std::string& text)
+void CQtPrompts::AskYesNo(const std::string& text, std::function<void(bool bYes)> onAnswer)
 {
-    return Show(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, true) == QMessageBox::Yes;
+    const auto answer = Show(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, !m_bRunning,
+                             [onAnswer](QMessageBox::StandardButton button) { onAnswer(button == QMessageBox::Yes); });
+    if (answer != QMessageBox::NoButton)
+        onAnswer(answer == QMessageBox::Yes);
 }
 
 QMessageBox::StandardButton CQtPrompts::Show(const std::string& text, QMessageBox::Icon icon,
-                                             QMessageBox::StandardButtons buttons, bool bWait)
+                                             QMessageBox::StandardButtons buttons, bool bWait,
+                                             std::function<void(QMessageBox::StandardButton)> onDone)
 {
     m_texts.push_back(text);
     if (!m_answers.empty()) {
@@ -45,8 +49,12 @@ QMessageBox::StandardButton CQtPrompts::Show(const std::string& text, QMessageBo
     pBox->setTextFormat(Qt::PlainText);
     if (!bWait) {
         pBox->setAttribute(Qt::WA_DeleteOnClose);
+        if (onDone)
+            QObject::connect(pBox, &QMessageBox::finished, [onDone](int nResult) {
+                onDone(static_cast<QMessageBox::StandardButton>(nResult));
+            });
         pBox->open();
-        return QMessageBox::Ok;
+        return QMessageBox::NoButton;
     }
     const auto answer = static_cast<QMessageBox::StandardButton>(pBox->exec());
     delete pBox;

@@ -27,6 +27,7 @@ constexpr unsigned kActiveInactive = 1111;
 CMainFrame::CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host)
     : m_prefs(prefs), m_loop(loop), m_host(host), m_list(prefs, host), m_gate(prefs)
 {
+    m_list.m_fnStateChanged = [this] { NotifyStateChanged(); };
 }
 
 CMainFrame::~CMainFrame()
@@ -149,6 +150,10 @@ unsigned CMainFrame::ChooseStateIcon() const
 
 void CMainFrame::UpdateStateIcon()
 {
+    // Called after every result: while other checks run, the panes and commands stay as
+    // they are; the last one to end turns the activity pane to idle.
+    if (CZAsyncSocket::LiveAutoDeleteCount() <= 1)
+        NotifyStateChanged();
     const unsigned nIcon = ChooseStateIcon();
     if (nIcon == m_nIcon)
         return;
@@ -165,6 +170,7 @@ void CMainFrame::ReportConnectionState()
     if (m_prefs.m_nConnReported != -1 && m_prefs.m_nConnReported == nUp)
         return;
     m_prefs.m_nConnReported = nUp;
+    NotifyStateChanged();
     const char* pszWhat = nType == CONN_DIALUP ? "DUN connection" : "Pilot server";
     m_prefs.LogEvent(0, std::string(pszWhat) + (nUp ? " - OK" : " - Down"));
     if (!nUp && nType == CONN_DIALUP)
@@ -182,12 +188,15 @@ void CMainFrame::StartStop()
     StopSound();
     const bool bStarting = (m_prefs.m_dwOptions & OPT_MONITORING) == 0;
     if (bStarting && m_prefs.m_nConnectionType == CONN_PILOT && m_prefs.IsPilotIncomplete()) {
-        if (m_host.AskYesNo(LoadString(kPilotQuestion))) {
-            m_loop.Post([this, alive = m_pAlive] {
+        // The answer may come much later, from the toolkit's loop; the sheet opens after it.
+        m_host.AskYesNo(LoadString(kPilotQuestion), [this, alive = m_pAlive](bool bYes) {
+            if (!bYes)
+                return;
+            m_loop.Post([this, alive] {
                 if (*alive)
                     OnCommand(ID_OPTIONS);
             });
-        }
+        });
         return;
     }
     m_prefs.m_dwOptions ^= OPT_MONITORING;
@@ -245,8 +254,11 @@ void CMainFrame::OnCommand(unsigned nId)
         m_logView.Clear();
         break;
     case ID_SHOW_WINDOW:
+        // A later start asks to see the window: shown when hidden, else brought forward.
         if (!m_prefs.m_bWindowVisible)
             OnCommand(ID_SHOW_HIDE);
+        else
+            m_host.ShowMainWindow(true);
         break;
     case ID_SHOW_HIDE: {
         const bool bShow = !m_prefs.m_bWindowVisible;
@@ -277,6 +289,28 @@ void CMainFrame::OnCommand(unsigned nId)
     default:
         break;
     }
+    NotifyStateChanged();
+}
+
+void CMainFrame::NotifyStateChanged()
+{
+    if (m_bStatePushPending)
+        return;
+    m_bStatePushPending = true;
+    m_loop.Post([this, alive = m_pAlive] {
+        if (!*alive)
+            return;
+        m_bStatePushPending = false;
+        CState state;
+        for (std::size_t i = 0; i < kStateCommands.size(); ++i)
+            state.bEnabled[i] = IsCommandEnabled(kStateCommands[i]);
+        for (std::size_t i = 0; i < kStatePanes.size(); ++i)
+            state.panes[i] = GetStatusPaneText(kStatePanes[i]);
+        if (state == m_lastState)
+            return;
+        m_lastState = std::move(state);
+        m_host.OnStateChanged();
+    });
 }
 
 bool CMainFrame::IsCommandEnabled(unsigned nId) const
@@ -323,19 +357,8 @@ std::string CMainFrame::GetStatusPaneText(unsigned nPaneId) const
     }
 }
 
-void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& notify)
+void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& /*notify*/)
 {
-    const CZAsyncSocket& socket = *notify.pSocket;
-    if (socket.m_nTag == SERVER_SOCKET_TAG || notify.nKind == NOTIFY_PROGRESS)
-        return;
-    if (notify.nKind == NOTIFY_ERROR) {
-        std::string strError;
-        CZAsyncSocket::FormatError(socket.GetLastError(), strError);
-        m_prefs.LogEvent(0, FormatInserts("E-mail error: %1", {strError}));
-    } else if (notify.nKind == NOTIFY_DONE && socket.GetLastError() == 0) {
-        std::string reply = socket.GetErrorReply();
-        while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
-            reply.pop_back();
-        m_prefs.LogEvent(0, reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply}));
-    }
+    // The mail context logs the outcome; here only the activity pane follows.
+    NotifyStateChanged();
 }

@@ -472,16 +472,18 @@ void MainWindowTest::monitoringGoesOnWhileAQuestionIsOpen()
     CQtLoopDriver driver(f.m_loop);
     int nTicks = 0;
     f.m_loop.SetTimer(77, 10, [&] { ++nTicks; });
-    int nTicksWhileOpen = -1;
-    QTimer::singleShot(300, [&] {
-        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(pBox);
-        nTicksWhileOpen = nTicks;
-        pBox->button(QMessageBox::No)->click();
-    });
     QTest::keyClick(f.m_pWindow.get(), Qt::Key_F4);
-    QVERIFY2(nTicksWhileOpen >= 10, qPrintable(QString::number(nTicksWhileOpen)));
+    auto* pBox = f.Find<QMessageBox>("messageBox");
+    QVERIFY(pBox);
+    QVERIFY(pBox->isVisible());
+    QCOMPARE(pBox->text().toStdString(), LoadString(1180));
+    QCOMPARE(pBox->icon(), QMessageBox::Question);
+    QTest::qWait(300);
+    QVERIFY2(nTicks >= 10, qPrintable(QString::number(nTicks)));
+    pBox->button(QMessageBox::No)->click();
+    QTest::qWait(10);
     QVERIFY(!(f.m_prefs.m_dwOptions & OPT_MONITORING));
+    QCOMPARE(f.m_prompts.Texts().size(), std::size_t{1});
 }
 
 void MainWindowTest::layoutIsRestoredAndStored()
