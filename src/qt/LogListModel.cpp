@@ -8,8 +8,9 @@ CLogListModel::CLogListModel(CLogView& log, QObject* pParent)
       m_nKept(m_nShown)
 {
     m_log.SetObserver(this);
+    // A burst ends within a few loop passes; the view hears of it at most every 30 ms.
     m_flush.setSingleShot(true);
-    m_flush.setInterval(0);
+    m_flush.setInterval(30);
     connect(&m_flush, &QTimer::timeout, this, &CLogListModel::Flush);
 }
 

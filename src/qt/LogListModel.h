@@ -7,7 +7,7 @@
 
 // The log window's lines as a list. A burst of lines (a thousand results in a tick, each
 // replacing its "Checking" line and trimming the oldest) reaches the view as at most one
-// removal at the top, one at the bottom and one insertion, once the burst is over.
+// removal at the top, one at the bottom and one insertion, at most every 30 ms.
 class CLogListModel final : public QAbstractListModel, public CLogView::CObserver {
     Q_OBJECT
 public:

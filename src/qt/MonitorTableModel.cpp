@@ -158,5 +158,10 @@ void CMonitorTableModel::OnRowChanged(int nRow)
 {
     if (nRow < 0 || nRow >= rowCount())
         return;
-    emit dataChanged(index(nRow, 0), index(nRow, CMonitorList::kColumns - 1));
+    // Cell by cell: a view repaints only the cells it shows (a range would repaint the
+    // whole table), and with most rows out of sight a result then costs no painting.
+    for (int c = 0; c < CMonitorList::kColumns; ++c) {
+        const QModelIndex cell = index(nRow, c);
+        emit dataChanged(cell, cell);
+    }
 }
