@@ -82,30 +82,30 @@ int main(int argc, char** argv)
     bool bOk = true;
 
     CScene scene;
-    QApplication::processEvents();
+    QTest::qWait(100);  // the log list shows its lines in bursts
     bOk &= Save(scene.m_pWindow->grab(), path("main-ok"));
 
     scene.m_clock.AdvanceSeconds(65);
     scene.CheckWith(scene.Monitor(0), kRefused);
     scene.CheckWith(scene.Monitor(2), 0);
-    QApplication::processEvents();
+    QTest::qWait(100);  // the log list shows its lines in bursts
     bOk &= Save(scene.m_pWindow->grab(), path("main-failing"));
 
     scene.m_clock.AdvanceSeconds(65);
     scene.CheckWith(scene.Monitor(1), kHostNotFound);
     scene.CheckWith(scene.Monitor(1), kHostNotFound);
     scene.m_pWindow->RefreshNow();
-    QApplication::processEvents();
+    QTest::qWait(100);  // the log list shows its lines in bursts
     bOk &= Save(scene.m_pWindow->grab(), path("main-alert"));
 
     CAlertWindow& alert = scene.m_pWindow->AlertWindow();
-    QApplication::processEvents();
+    QTest::qWait(100);  // the log list shows its lines in bursts
     bOk &= Save(alert.grab(), path("alert-window"));
 
     QMenu& menu = scene.m_pWindow->Actions().TrayMenu();
     scene.m_pWindow->RefreshNow();
     menu.popup(QPoint(200, 200));
-    QApplication::processEvents();
+    QTest::qWait(100);  // the log list shows its lines in bursts
     bOk &= Save(menu.grab(), path("tray-menu"));
     menu.hide();
 
