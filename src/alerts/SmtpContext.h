@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "platform/TlsContext.h"
+
 class CEventLoop;
 class CNameResolver;
 class CSMTP;
@@ -32,6 +34,7 @@ public:
     CEventLoop& m_loop;
     CNameResolver& m_resolver;
     CSocketNotifySink* const* m_ppSink = nullptr;
+    CTlsContext m_tls;
     unsigned m_nConnectTimeoutMs = kConnectTimeoutMs;
     unsigned m_nReplyTimeoutMs = kReplyTimeoutMs;
 

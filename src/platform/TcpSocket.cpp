@@ -54,26 +54,43 @@ void CTcpSocket::OnEvents(unsigned events, int status)
             nError = -status;
         auto onConnected = std::move(m_onConnected);
         m_onConnected = nullptr;
-        if (m_pWatch)
-            m_pWatch->Change(m_onReadable ? unsigned{CFdWatch::kReadable} : 0u);
+        UpdateWatch();
         onConnected(SocketErrorFromErrno(nError));  // may destroy this socket
         return;
     }
-    if ((events & (CFdWatch::kReadable | CFdWatch::kHangUp)) && m_onReadable) {
-        auto onReadable = m_onReadable;  // the handler may destroy this socket
+    // One handler per pass, since either may destroy this socket; the watch is level
+    // triggered, so what is still ready is reported again in the next pass.
+    if ((events & CFdWatch::kWritable) && m_onWritable) {
+        auto onWritable = m_onWritable;
+        onWritable();
+    } else if ((events & (CFdWatch::kReadable | CFdWatch::kHangUp)) && m_onReadable) {
+        auto onReadable = m_onReadable;
         onReadable();
     }
+}
+
+void CTcpSocket::UpdateWatch()
+{
+    if (m_fd < 0 || m_onConnected)
+        return;
+    const unsigned events = (m_onReadable ? unsigned{CFdWatch::kReadable} : 0u) |
+                            (m_onWritable ? unsigned{CFdWatch::kWritable} : 0u);
+    if (!m_pWatch)
+        m_pWatch = m_loop.Watch(m_fd, events, [this](unsigned nEvents, int status) { OnEvents(nEvents, status); });
+    else
+        m_pWatch->Change(events);
 }
 
 void CTcpSocket::WatchReadable(std::function<void()> onReadable)
 {
     m_onReadable = std::move(onReadable);
-    if (m_fd < 0)
-        return;
-    if (!m_pWatch)
-        m_pWatch = m_loop.Watch(m_fd, CFdWatch::kReadable, [this](unsigned events, int status) { OnEvents(events, status); });
-    else if (!m_onConnected)
-        m_pWatch->Change(CFdWatch::kReadable);
+    UpdateWatch();
+}
+
+void CTcpSocket::WatchWritable(std::function<void()> onWritable)
+{
+    m_onWritable = std::move(onWritable);
+    UpdateWatch();
 }
 
 long CTcpSocket::Receive(char* buffer, std::size_t nSize)
@@ -93,6 +110,7 @@ void CTcpSocket::Close()
     m_pWatch.reset();
     m_onConnected = nullptr;
     m_onReadable = nullptr;
+    m_onWritable = nullptr;
     if (m_fd >= 0) {
         close(m_fd);
         m_fd = -1;

@@ -329,8 +329,13 @@ void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& notify)
     if (socket.m_nTag == SERVER_SOCKET_TAG || notify.nKind == NOTIFY_PROGRESS)
         return;
     if (notify.nKind == NOTIFY_ERROR) {
+        // The text that came with the error says more than its code (a TLS failure's
+        // reason).
         std::string strError;
-        CZAsyncSocket::FormatError(socket.GetLastError(), strError);
+        if (notify.pText)
+            strError = *notify.pText;
+        else
+            CZAsyncSocket::FormatError(socket.GetLastError(), strError);
         m_prefs.LogEvent(0, FormatInserts("E-mail error: %1", {strError}));
     } else if (notify.nKind == NOTIFY_DONE && socket.GetLastError() == 0) {
         std::string reply = socket.GetErrorReply();
