@@ -77,6 +77,7 @@ public:
     std::map<std::string, std::string> m_replies;
     std::string m_strSilentAfter;  // a verb after which nothing more is said
     std::string m_strCloseAt;      // a verb answered by closing the connection
+    std::string m_strCloseAfter;   // a verb answered, then the connection closed once the client says more
 
 private:
     // Waits until fd is readable or the server stops.
@@ -105,6 +106,10 @@ private:
         }
         if (verb == m_strSilentAfter) {
             Silence(fd);
+            return false;
+        }
+        if (verb == m_strCloseAfter) {
+            WaitReadable(fd);
             return false;
         }
         return verb != "QUIT";
