@@ -298,6 +298,7 @@ bool CSMTP::Start(const std::string& host)
         Fail(nError);
         return false;
     }
+    m_socket.SetNoDelay();  // a dialogue of short lines; a failure only costs time
     std::uint32_t nAddress;
     if (ParseDottedAddress(host, nAddress)) {
         OnResolved(0, host);

@@ -2,6 +2,7 @@
 #include "platform/TcpSocket.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ int CTcpSocket::Open()
     Close();
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     return m_fd < 0 ? SocketErrorFromErrno(errno) : 0;
+}
+
+int CTcpSocket::SetNoDelay()
+{
+    const int on = 1;
+    return setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0 ? 0 : SocketErrorFromErrno(errno);
 }
 
 int CTcpSocket::Connect(std::uint32_t nAddress, std::uint16_t nPort, std::function<void(int)> onDone)

@@ -19,6 +19,9 @@ public:
 
     // Creates the socket; 0 or a code.
     int Open();
+    // Small writes go out at once instead of waiting for the peer to acknowledge the
+    // last one: for a dialogue of short commands and replies. 0 or a code.
+    int SetNoDelay();
     // Starts connecting to an address (network order) and port; onDone(0) when the
     // connection is established, onDone(code) when it failed. Returns 0 when the attempt
     // is under way (onDone follows), else the code of an immediate failure.
