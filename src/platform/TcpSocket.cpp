@@ -65,6 +65,10 @@ void CTcpSocket::OnEvents(unsigned events, int status)
         onConnected(SocketErrorFromErrno(nError));  // may destroy this socket
         return;
     }
+    // An error condition (a reset) comes as a failed poll with no events, and the loop
+    // stops watching: the handler finds the error in its next read or write.
+    if (status < 0)
+        events |= CFdWatch::kReadable | CFdWatch::kWritable;
     // One handler per pass, since either may destroy this socket; the watch is level
     // triggered, so what is still ready is reported again in the next pass.
     if ((events & CFdWatch::kWritable) && m_onWritable) {

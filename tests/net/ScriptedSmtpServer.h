@@ -78,6 +78,7 @@ public:
     std::string m_strSilentAfter;  // a verb after which nothing more is said
     std::string m_strCloseAt;      // a verb answered by closing the connection
     std::string m_strCloseAfter;   // a verb answered, then the connection closed once the client says more
+    bool m_bReset = false;         // the connection ends with a reset, not a goodbye
 
 private:
     // Waits until fd is readable or the server stops.
@@ -129,6 +130,10 @@ private:
             const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
                 Converse(fd);
+                if (m_bReset) {
+                    const linger abort{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                }
                 close(fd);
             }
         }

@@ -159,6 +159,19 @@ INSTANTIATE_TEST_SUITE_P(
                    kPlainDialogue}),
     [](const ::testing::TestParamInfo<CReplyCase>& c) { return c.param.pszName; });
 
+// A reset is an error condition of the socket, not data: it must reach the reader all
+// the same, at once rather than at the reply's time-out.
+TEST_F(SmtpTest, AResetEndsTheDialogueAtOnce)
+{
+    CScriptedSmtpServer server;
+    server.m_strCloseAt = "RCPT";
+    server.m_bReset = true;
+    server.Start();
+    Send("127.0.0.1:" + std::to_string(server.Port()), "ops@kestrelon.test");
+    ASSERT_TRUE(WaitForDialogues());
+    EXPECT_THAT(TakeLog(), ElementsAre("E-mail error: Connection reset by peer"));
+}
+
 TEST_F(SmtpTest, ConnectionFailures)
 {
     std::uint16_t nClosed;

@@ -127,15 +127,20 @@ TEST_F(SmtpTlsTest, CertificateFailuresNameTheReason)
     }
 }
 
-TEST_F(SmtpTlsTest, ServerClosingInTheHandshakeEndsTheDialogue)
+TEST_F(SmtpTlsTest, ServerClosingOrSilentInTheHandshakeEndsTheDialogue)
 {
     struct {
         EEmailSecurity eSecurity;
         const char* pszCloseAt;
         const char* pszCloseAfter;
+        const char* pszSilentAfter;
+        const char* pszLine;
     } cases[] = {
-        {EEmailSecurity::kTls, "GREETING", ""},  // gone before the client's hello is read
-        {EEmailSecurity::kStartTls, "", "STAR"},  // gone once the client's hello arrives
+        // Gone before the client's hello is read, or once it arrives.
+        {EEmailSecurity::kTls, "GREETING", "", "", "E-mail error: Connection reset by peer"},
+        {EEmailSecurity::kStartTls, "", "STAR", "", "E-mail error: Connection reset by peer"},
+        // The handshake is waited for as long as a reply.
+        {EEmailSecurity::kStartTls, "", "", "STAR", "E-mail error: Connection timed out"},
     };
     for (const auto& c : cases) {
         CScriptedSmtpServer server;
@@ -143,11 +148,12 @@ TEST_F(SmtpTlsTest, ServerClosingInTheHandshakeEndsTheDialogue)
         server.m_replies["STAR"] = "220 2.0.0 Ready to start TLS\r\n";
         server.m_strCloseAt = c.pszCloseAt;
         server.m_strCloseAfter = c.pszCloseAfter;
+        server.m_strSilentAfter = c.pszSilentAfter;
         server.Start();
         CSMTP::SendMail(m_smtp, &m_pSlot, "localhost:" + std::to_string(server.Port()), kFrom, "ops@kestrelon.test",
                         "Alert", "Body", true, "alert-user", "pw", c.eSecurity);
         ASSERT_TRUE(WaitForDialogues());
-        EXPECT_THAT(TakeLog(), ElementsAre("E-mail error: Connection reset by peer")) << c.pszCloseAt;
+        EXPECT_THAT(TakeLog(), ElementsAre(c.pszLine)) << c.pszLine;
         EXPECT_EQ(CZAsyncSocket::LiveAutoDeleteCount(), 0);
     }
 }
