@@ -6,32 +6,12 @@
 
 #include "net/RealSmtpServer.h"
 #include "net/TestCertificates.h"
-#include "support/ChildProcess.h"
-#include "support/TempDir.h"
+#include "support/ProgramTest.h"
 
 namespace {
 // kestrelon email test against the real server, for a fresh user.
-class EmailCommandTest : public ::testing::Test {
+class EmailCommandTest : public ProgramTest {
 protected:
-    struct CResult {
-        int nExit;
-        std::string out;
-        std::string err;
-    };
-    // input: what the program reads from standard input.
-    CResult Run(std::vector<std::string> args, const std::string& input = "")
-    {
-        args.insert(args.begin(), KESTRELON_BINARY);
-        if (!input.empty())
-            args.insert(args.begin(), {"/bin/sh", "-c", "printf '%s' \"$0\" | \"$@\"", input});
-        CChildProcess program(args, {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.Path() + "/config",
-                                     "XDG_DATA_HOME=" + m_home.Path() + "/data",
-                                     "XDG_RUNTIME_DIR=" + m_home.Path() + "/run", "LC_ALL=C"});
-        const int nExit = program.Wait(20000);
-        return {nExit, program.Out(), program.Err()};
-    }
-
-    CTempDir m_home;
     CTestCertificates m_certificates;  // the program inherits SSL_CERT_FILE
 };
 
