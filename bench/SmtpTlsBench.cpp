@@ -13,7 +13,6 @@
 
 #include "alerts/Smtp.h"
 #include "alerts/SmtpContext.h"
-#include "engine/ZAsyncSocket.h"
 #include "net/RealSmtpServer.h"
 #include "net/TestCertificates.h"
 #include "platform/EventLoop.h"
@@ -21,7 +20,7 @@
 
 namespace {
 // The servers and the program's side, made once for all benchmarks.
-class CMailBench final : public CSocketNotifySink {
+class CMailBench {
 public:
     CMailBench()
         : m_tlsStartTls{"starttls", m_certificates.Path("server.pem"), m_certificates.Path("server.key")},
@@ -32,13 +31,7 @@ public:
     {
         if (!m_certificates.IsMade() || m_plain.Port() == 0 || m_startTls.Port() == 0 || m_tls.Port() == 0)
             std::abort();
-        m_smtp.m_ppSink = &m_pSink;
-    }
-
-    void OnSocketNotify(const SOCKET_NOTIFY& notify) override
-    {
-        if (notify.nKind == NOTIFY_ERROR || (notify.nKind == NOTIFY_DONE && !notify.pSocket->GetErrorReply().empty()))
-            m_bFailed = true;
+        m_smtp.m_fnLog = [this](const std::string& line) { m_bFailed = line != "E-mail sent."; };
     }
 
     // Sends one message and runs the loop until the dialogue has ended.
@@ -63,7 +56,6 @@ public:
     CEventLoop m_loop;
     CNameResolver m_resolver{m_loop};
     CSmtpContext m_smtp{m_loop, m_resolver};
-    CSocketNotifySink* m_pSink = this;
     bool m_bFailed = false;
 };
 

@@ -13,7 +13,7 @@ constexpr std::size_t kPathCapacity = 519;
 constexpr unsigned kErrorText = 1106;
 }  // namespace
 
-bool CBatch::Execute(CAlertServices& services, std::string& strError, const CServer& monitor, bool bForce,
+bool CBatch::Execute(CAlertServices& services, std::string& strError, const CAlertSubject& monitor, bool bForce,
                      std::uint32_t dwRequired) const
 {
     if (!bForce && (m_dwFlags & dwRequired) == 0)

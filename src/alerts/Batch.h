@@ -6,7 +6,7 @@
 #include "alerts/AlertAction.h"
 
 class CAlertServices;
-class CServer;
+class CAlertSubject;
 
 // The open-file alert action: opens a file, program or URL.
 class CBatch : public CAlertAction {
@@ -14,6 +14,6 @@ public:
     int ReservedStringCount() const override { return 2; }
     // Does nothing (and succeeds) unless bForce or m_dwFlags has one of dwRequired.
     // On failure fills strError with "Error #%1: %2." and returns false.
-    bool Execute(CAlertServices& services, std::string& strError, const CServer& monitor, bool bForce,
+    bool Execute(CAlertServices& services, std::string& strError, const CAlertSubject& monitor, bool bForce,
                  std::uint32_t dwRequired) const;
 };

@@ -6,7 +6,7 @@
 #include "alerts/EmailSecurity.h"
 
 class CArchive;
-class CServer;
+class CAlertSubject;
 class CSMTP;
 class CSmtpContext;
 
@@ -33,9 +33,9 @@ public:
     // Hands the message for monitor m to a new mail dialogue: sender, recipients,
     // subject and body expanded for m, the server, login and password as they are.
     // The outcome is reported when the dialogue ends. Always true.
-    bool Send(CSmtpContext& context, const CServer& m);
+    bool Send(CSmtpContext& context, const CAlertSubject& m);
     // The message for m as the preview shows it, expanded as Send would send it.
-    std::string GetPreviewText(const CServer& m) const;
+    std::string GetPreviewText(const CAlertSubject& m) const;
 
     // Both bits set (no program writes that) counts as the stricter TLS.
     EEmailSecurity GetSecurity() const;

@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "alerts/EmailSecurity.h"
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 #include "platform/LoopTimer.h"
+#include "platform/TcpConnector.h"
 #include "platform/TcpSocket.h"
 
 class CSmtpContext;
@@ -87,9 +88,9 @@ private:
     std::string m_strHost;  // as the certificate must name it
     CTcpSocket m_socket;
     std::unique_ptr<CTlsConnection> m_pTls;  // once TLS has begun
-    CLoopTimer m_timeout;  // for the connection and for each reply
-    CLoopTimer m_retry;    // for output the socket did not take at once
-    std::uint64_t m_nLookup = 0;
+    CTcpConnector m_connector;               // the server's address and the connection
+    CLoopTimer m_timeout;                    // for each reply, and the handshake
+    CLoopTimer m_retry;                      // for output the socket did not take at once
     std::deque<CEntry> m_queue;
     std::string m_strIncoming;  // received, not yet a whole reply
     std::string m_strOutgoing;  // to be sent

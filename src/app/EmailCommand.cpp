@@ -9,10 +9,8 @@
 
 #include "alerts/Email.h"
 #include "app/CommandLine.h"
-#include "alerts/EmailOutcome.h"
 #include "alerts/SmtpContext.h"
 #include "engine/Server.h"
-#include "engine/ZAsyncSocket.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageFormat.h"
 #include "platform/NameResolver.h"
@@ -183,18 +181,6 @@ void Set(CEmail& email, const std::vector<std::string>& args, std::FILE* pIn)
     fields.SaveTo(email);
 }
 
-// Receives the test dialogue's outcome.
-class COutcome final : public CSocketNotifySink {
-public:
-    void OnSocketNotify(const SOCKET_NOTIFY& notify) override
-    {
-        std::string line;
-        if (EmailOutcomeLine(notify, line) && m_strLine.empty())
-            m_strLine = line;
-    }
-    std::string m_strLine;
-};
-
 int Test(CAppPrefs& prefs, const std::vector<std::string>& args, std::FILE* pOut, std::FILE* pErr)
 {
     if (args.size() > 3)
@@ -221,20 +207,22 @@ int Test(CAppPrefs& prefs, const std::vector<std::string>& args, std::FILE* pOut
 
     CEventLoop loop;
     CNameResolver resolver(loop);
-    COutcome outcome;
-    CSocketNotifySink* pSink = &outcome;
+    std::string outcome;
     {
         CSmtpContext smtp(loop, resolver);
-        smtp.m_ppSink = &pSink;
+        smtp.m_fnLog = [&outcome](const std::string& line) {
+            if (outcome.empty())
+                outcome = line;
+        };
         prefs.m_email.Send(smtp, *pMonitor);
         while (smtp.RunningCount() != 0)
             loop.RunOnce(true);
     }
-    if (outcome.m_strLine == "E-mail sent.") {
-        std::fprintf(pOut, "%s\n", outcome.m_strLine.c_str());
+    if (outcome == "E-mail sent.") {
+        std::fprintf(pOut, "%s\n", outcome.c_str());
         return CEmailCommand::kOk;
     }
-    std::fprintf(pErr, "%s\n", outcome.m_strLine.c_str());
+    std::fprintf(pErr, "%s\n", outcome.c_str());
     return CEmailCommand::kNotSent;
 }
 }  // namespace
