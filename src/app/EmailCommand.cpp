@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "alerts/Email.h"
-#include "app/CommandLine.h"
 #include "alerts/SmtpContext.h"
+#include "app/CommandLine.h"
 #include "engine/Server.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageFormat.h"
