@@ -2,14 +2,17 @@
 // One test message with AUTH LOGIN to the local real mail server (the tests' server on
 // the system's Python), handshake included: over STARTTLS, against the same message
 // over plain SMTP to the same kind of server in the same run; TLS from the first byte
-// for comparison. The certificate authority is the tests' own, made at start; the
+// for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate authority is the tests' own, made at start; the
 // dialogues share one mail context, as the program's alerts do, so the certificate
 // store is read once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "alerts/Smtp.h"
 #include "alerts/SmtpContext.h"
@@ -65,33 +68,44 @@ CMailBench& Bench()
     return bench;
 }
 
-void Run(benchmark::State& state, const CRealSmtpServer& server, EEmailSecurity eSecurity)
+// Milliseconds of one message.
+double TimeOne(const CRealSmtpServer& server, EEmailSecurity eSecurity, bool& bOk)
 {
+    const auto start = std::chrono::steady_clock::now();
+    bOk = Bench().SendOne(server, eSecurity) && bOk;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The three kinds one after the other in each iteration, so a machine whose load
+// changes during the run weighs on all three alike; the counters are the medians of
+// the iterations and the ratios to plain SMTP.
+void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
+{
+    std::vector<double> plain, startTls, tls;
+    bool bOk = true;
     for (auto _ : state) {
-        if (!Bench().SendOne(server, eSecurity)) {
-            state.SkipWithError("the message was not sent");
+        plain.push_back(TimeOne(Bench().m_plain, EEmailSecurity::kNone, bOk));
+        startTls.push_back(TimeOne(Bench().m_startTls, EEmailSecurity::kStartTls, bOk));
+        tls.push_back(TimeOne(Bench().m_tls, EEmailSecurity::kTls, bOk));
+        if (!bOk) {
+            state.SkipWithError("a message was not sent");
             break;
         }
     }
-}
-
-void BM_MessagePlainBaseline(benchmark::State& state)
-{
-    Run(state, Bench().m_plain, EEmailSecurity::kNone);
-}
-
-void BM_MessageStartTls(benchmark::State& state)
-{
-    Run(state, Bench().m_startTls, EEmailSecurity::kStartTls);
-}
-
-void BM_MessageTlsFromTheStart(benchmark::State& state)
-{
-    Run(state, Bench().m_tls, EEmailSecurity::kTls);
+    const double nPlain = Median(plain);
+    state.counters["plain_ms"] = nPlain;
+    state.counters["starttls_ms"] = Median(startTls);
+    state.counters["tls_ms"] = Median(tls);
+    state.counters["starttls_ratio"] = nPlain > 0 ? Median(startTls) / nPlain : 0;
+    state.counters["tls_ratio"] = nPlain > 0 ? Median(tls) / nPlain : 0;
 }
 }  // namespace
 
-BENCHMARK(BM_MessagePlainBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MessageStartTls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MessageTlsFromTheStart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MessageOverTlsAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_MAIN();
