@@ -44,7 +44,7 @@ int CTcpSocket::Connect(std::uint32_t nAddress, std::uint16_t nPort, std::functi
     // Also when the connection was made at once: the outcome always arrives from the
     // loop, after this call has returned.
     m_onConnected = std::move(onDone);
-    m_pWatch = m_loop.Watch(m_fd, CFdWatch::kWritable, [this](unsigned events, int status) { OnEvents(events, status); });
+    m_pWatch = m_loop.WatchNonBlocking(m_fd, CFdWatch::kWritable, [this](unsigned events, int status) { OnEvents(events, status); });
     return m_pWatch ? 0 : WSAENOBUFS;
 }
 
@@ -69,8 +69,8 @@ void CTcpSocket::OnEvents(unsigned events, int status)
     // stops watching: the handler finds the error in its next read or write.
     if (status < 0)
         events |= CFdWatch::kReadable | CFdWatch::kWritable;
-    // One handler per pass, since either may destroy this socket; the watch is level
-    // triggered, so what is still ready is reported again in the next pass.
+    // One handler per pass, since either may destroy this socket; what is still ready
+    // is reported again in the next pass.
     if ((events & CFdWatch::kWritable) && m_onWritable) {
         auto onWritable = m_onWritable;
         onWritable();
@@ -86,10 +86,10 @@ void CTcpSocket::UpdateWatch()
         return;
     const unsigned events = (m_onReadable ? unsigned{CFdWatch::kReadable} : 0u) |
                             (m_onWritable ? unsigned{CFdWatch::kWritable} : 0u);
-    if (!m_pWatch)
-        m_pWatch = m_loop.Watch(m_fd, events, [this](unsigned nEvents, int status) { OnEvents(nEvents, status); });
-    else
+    if (m_pWatch)
         m_pWatch->Change(events);
+    else if (events != 0)
+        m_pWatch = m_loop.WatchNonBlocking(m_fd, events, [this](unsigned nEvents, int status) { OnEvents(nEvents, status); });
 }
 
 void CTcpSocket::WatchReadable(std::function<void()> onReadable)
