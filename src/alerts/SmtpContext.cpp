@@ -16,13 +16,16 @@ CSmtpContext::~CSmtpContext()
         p->Cancel();
 }
 
-void CSmtpContext::ReportOutcome(const CSMTP& dialogue, std::int32_t nKind) const
+void CSmtpContext::ReportOutcome(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText) const
 {
     if (!m_fnLog)
         return;
     if (nKind == NOTIFY_ERROR) {
         std::string strError;
-        CZAsyncSocket::FormatError(dialogue.GetLastError(), strError);
+        if (pErrorText)
+            strError = *pErrorText;  // says more than the code (a TLS failure's reason)
+        else
+            CZAsyncSocket::FormatError(dialogue.GetLastError(), strError);
         m_fnLog(FormatInserts("E-mail error: %1", {strError}));
     } else if (nKind == NOTIFY_DONE && dialogue.GetLastError() == 0) {
         std::string reply = dialogue.GetErrorReply();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/EmailCommand.h"
 #include "engine/Server.h"
 #include "platform/LineText.h"
 #include "platform/MessageFormat.h"
@@ -17,11 +18,10 @@
 namespace {
 constexpr unsigned kPilotIncomplete = 1182;
 constexpr unsigned kInvalidHost = 1186;
-const char* const kCommands[] = {"list", "add", "remove", "enable", "disable", "monitoring", "connection"};
+const char* const kCommands[] = {"list",    "add",        "remove",     "enable",
+                                 "disable", "monitoring", "connection", "email"};
 
-struct CUsageError {
-    std::string strMessage;
-};
+using CUsageError = CCommandLine::CUsageError;
 
 // An argument quoted in a message: whatever it holds stays on the message's line.
 std::string Quoted(const std::string& arg)
@@ -194,6 +194,8 @@ std::optional<CCommandLine::CCommand> CCommandLine::Parse(const std::vector<std:
             command.m_bOn = args[1] == "on";
         } else if (word == "connection") {
             command = ParseConnection(args);
+        } else if (word == "email") {
+            command.m_kind = EKind::kEmail;  // its options are read against the settings
         } else {
             throw CUsageError{"unknown command " + Quoted(word)};
         }
@@ -236,6 +238,13 @@ int CCommandLine::Execute(const std::vector<std::string>& args, CAppPrefs& prefs
         case EKind::kConnection:
             Connection(prefs, *command);
             break;
+        case EKind::kEmail: {
+            bool bSave = false;
+            const int nExit = CEmailCommand::Execute(args, prefs, stdin, pOut, pErr, bSave);
+            if (!bSave)
+                return nExit;
+            break;
+        }
         }
     } catch (const CUsageError& e) {
         std::fprintf(pErr, "kestrelon %s: %s\n", word.c_str(), e.strMessage.c_str());
@@ -256,5 +265,7 @@ void CCommandLine::PrintUsage(std::FILE* f)
                  "  kestrelon monitoring on|off\n"
                  "  kestrelon connection permanent|dialup|pilot [HOST (--port PORT | --ping)]\n"
                  "Monitors are numbered from 1 as 'list' shows them. Bad input ends with exit\n"
-                 "code 2, a data file that cannot be read or written with 1.\n");
+                 "code 2, a data file that cannot be read or written with 1.\n"
+                 "\n");
+    CEmailCommand::PrintUsage(f);
 }

@@ -13,16 +13,22 @@ class CAppPrefs;
 // Edits of the data file from the command line, while no instance runs:
 //   list | add HOST (--port PORT | --ping) [options] | remove N | enable N | disable N
 //   | monitoring on|off | connection permanent|dialup|pilot [HOST (--port PORT | --ping)]
+//   | email [set OPTIONS | test [N]]
 // Input is checked with the property sheet's rules and messages.
 class CCommandLine {
 public:
     enum : int { kOk = 0, kFileError = 1, kUsageError = 2 };
 
+    // Bad input: the message goes to standard error, nothing is stored.
+    struct CUsageError {
+        std::string strMessage;
+    };
+
     // A command as read from the arguments, checked as far as it can be without the
     // data file (a monitor's number against the list, the pilot against the stored
     // settings and the list's size are checked when it is carried out).
     struct CCommand {
-        enum class EKind { kList, kAdd, kRemove, kEnable, kDisable, kMonitoring, kConnection };
+        enum class EKind { kList, kAdd, kRemove, kEnable, kDisable, kMonitoring, kConnection, kEmail };
         EKind m_kind = EKind::kList;
         CServerPage m_page;             // add; connection with a host
         bool m_bHost = false;           // connection: a host was given
