@@ -164,9 +164,11 @@ CSMTP::~CSMTP()
 
 bool CSMTP::SendMail(CSmtpContext& context, CSMTP** ppSlot, const std::string& server, const std::string& from,
                      const std::string& to, const std::string& subject, const std::string& body, bool bAuthenticate,
-                     const std::string& user, const std::string& password)
+                     const std::string& user, const std::string& password,
+                     std::function<void(const std::string& strOutcome)> fnOutcome)
 {
     auto* pDialogue = new CSMTP(context, ppSlot);  // deletes itself
+    pDialogue->m_fnOutcome = std::move(fnOutcome);
     std::string host = server;
     if (const std::size_t colon = server.find(':'); colon != std::string::npos) {
         host = server.substr(0, colon);
@@ -477,4 +479,28 @@ void CSMTP::Notify(std::int32_t nKind, std::int64_t nValue, const std::string* p
 {
     SetNotifySink(m_context.GetSink());
     CZAsyncSocket::Notify(nKind, nValue, pText);
+    std::string strOutcome;
+    if (m_fnOutcome && OutcomeText(SOCKET_NOTIFY{this, nKind, nValue, pText}, strOutcome)) {
+        const auto fnOutcome = std::move(m_fnOutcome);
+        m_fnOutcome = nullptr;
+        fnOutcome(strOutcome);
+    }
+}
+
+bool CSMTP::OutcomeText(const SOCKET_NOTIFY& notify, std::string& strOut)
+{
+    const CZAsyncSocket& socket = *notify.pSocket;
+    if (notify.nKind == NOTIFY_ERROR) {
+        std::string strError;
+        FormatError(socket.GetLastError(), strError);
+        strOut = FormatInserts("E-mail error: %1", {strError});
+        return true;
+    }
+    if (notify.nKind != NOTIFY_DONE || socket.GetLastError() != 0)
+        return false;
+    std::string reply = socket.GetErrorReply();
+    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
+        reply.pop_back();
+    strOut = reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply});
+    return true;
 }

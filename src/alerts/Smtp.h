@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,16 @@ class CSMTP final : public CZAsyncSocket {
 public:
     // Starts sending; the dialogue stores itself in *ppSlot and clears it when it goes.
     // server: "host" (port 25) or "host:port". False when it failed at once (already
-    // reported).
+    // reported). fnOutcome, when given, is told the outcome too, once, as the log line
+    // says it.
     static bool SendMail(CSmtpContext& context, CSMTP** ppSlot, const std::string& server, const std::string& from,
                          const std::string& to, const std::string& subject, const std::string& body, bool bAuthenticate,
-                         const std::string& user, const std::string& password);
+                         const std::string& user, const std::string& password,
+                         std::function<void(const std::string& strOutcome)> fnOutcome = {});
+    // The line a notification of a mail dialogue is logged as: "E-mail error: %1" for an
+    // error, at the end "E-mail sent." or "E-mail error: <the refusal>"; false when it
+    // says nothing (progress, or the end after an error was told).
+    static bool OutcomeText(const SOCKET_NOTIFY& notify, std::string& strOut);
 
     ~CSMTP() override;
 
@@ -80,4 +87,5 @@ private:
     std::deque<CEntry> m_queue;
     std::string m_strIncoming;  // received, not yet a whole reply
     std::string m_strOutgoing;  // to be sent
+    std::function<void(const std::string&)> m_fnOutcome;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Version.h"
+#include "alerts/Smtp.h"
 #include "engine/Server.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
@@ -325,17 +326,9 @@ std::string CMainFrame::GetStatusPaneText(unsigned nPaneId) const
 
 void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& notify)
 {
-    const CZAsyncSocket& socket = *notify.pSocket;
-    if (socket.m_nTag == SERVER_SOCKET_TAG || notify.nKind == NOTIFY_PROGRESS)
+    if (notify.pSocket->m_nTag == SERVER_SOCKET_TAG)
         return;
-    if (notify.nKind == NOTIFY_ERROR) {
-        std::string strError;
-        CZAsyncSocket::FormatError(socket.GetLastError(), strError);
-        m_prefs.LogEvent(0, FormatInserts("E-mail error: %1", {strError}));
-    } else if (notify.nKind == NOTIFY_DONE && socket.GetLastError() == 0) {
-        std::string reply = socket.GetErrorReply();
-        while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
-            reply.pop_back();
-        m_prefs.LogEvent(0, reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply}));
-    }
+    // Only the mail dialogues tell anything else.
+    if (std::string strLine; CSMTP::OutcomeText(notify, strLine))
+        m_prefs.LogEvent(0, strLine);
 }
