@@ -109,6 +109,15 @@ void CMonitorList::UpdateMonitorRow(CServer* pServer)
     m_prefs.UpdateAlertState();
 }
 
+void CMonitorList::RefreshEditedRow(CServer* pServer)
+{
+    // The sheet may have changed the rows meanwhile; find the monitor again.
+    const int nRow = FindRow(pServer);
+    if (nRow >= 0)
+        FillMonitorRow(nRow, pServer);
+    Sort(m_prefs.m_nSortColumn);
+}
+
 bool CMonitorList::Sort(std::int32_t nKey)
 {
     if (nKey == 0 || nKey > kColumns || nKey < -kColumns)
@@ -204,13 +213,8 @@ void CMonitorList::OnProperties()
     CServer* pServer = m_rows[static_cast<std::size_t>(nRow)].pServer;
     pServer->m_dwFlags |= SRV_EDITING;
     const bool bOk = m_host.EditMonitor(*pServer);
-    // The sheet may have changed the rows meanwhile; find the monitor again.
-    if (bOk) {
-        const int nNow = FindRow(pServer);
-        if (nNow >= 0)
-            FillMonitorRow(nNow, pServer);
-        Sort(m_prefs.m_nSortColumn);
-    }
+    if (bOk)
+        RefreshEditedRow(pServer);
     pServer->m_dwFlags &= ~SRV_EDITING;
 }
 
