@@ -73,7 +73,8 @@ CPPEmail::CPPEmail(CSheetContext& context, CServer& server)
     auto* pGrid = new QGridLayout(this);
     int nRow = 0;
     const auto row = [&](const char* pszLabel, QWidget* pField) {
-        pGrid->addWidget(BuddyLabel(pszLabel, pField, this), nRow, 0, Qt::AlignTop);
+        pGrid->addWidget(BuddyLabel(pszLabel, pField, this), nRow, 0,
+                         pField == m_pBody ? Qt::AlignTop : Qt::AlignVCenter);
         pGrid->addWidget(pField, nRow++, 1, 1, 3);
     };
     row("&From:", m_pFrom);

@@ -42,6 +42,8 @@ CPPLogging::CPPLogging(CSheetContext& context)
     m_pLogToFile = Add(P::IDC_LOG_TO_FILE, new QCheckBox("Log events to this &file", this), "logToFile");
     m_pPath = Add(P::IDC_PATH, new QLineEdit(this), "logPath");
     m_pPath->setAccessibleName("Log file");
+    // Wide enough for a path in the data folder.
+    m_pPath->setMinimumWidth(m_pPath->fontMetrics().averageCharWidth() * 48);
     auto* pBrowse = Add(P::IDC_BROWSE, new QPushButton(this), "logBrowse");
     pBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     pBrowse->setAccessibleName("Browse for the log file");
@@ -83,6 +85,7 @@ void CPPLogging::ShowFileSettings()
 {
     m_pLogToFile->setChecked(m_pPage->m_bLogToFile);
     m_pPath->setText(Q(m_pPage->m_strPath));
+    m_pPath->setCursorPosition(0);
 }
 
 void CPPLogging::OnActivated()

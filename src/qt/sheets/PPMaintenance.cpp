@@ -30,12 +30,12 @@ QGroupBox* Group(const QString& strTitle, const QString& strText, std::initializ
     auto* pGrid = new QGridLayout(pGroup);
     auto* pText = new QLabel(strText, pGroup);
     pText->setWordWrap(true);
-    pGrid->addWidget(pText, 0, 0, 1, 2);
     int nColumn = 0;
     for (QPushButton* pButton : buttons) {
         pButton->setParent(pGroup);
         pGrid->addWidget(pButton, 1, nColumn++);
     }
+    pGrid->addWidget(pText, 0, 0, 1, nColumn + 1);
     pGrid->setColumnStretch(nColumn, 1);
     return pGroup;
 }
