@@ -11,9 +11,7 @@ namespace {
 // The expanded target is kept in a buffer of 520 characters with its terminator.
 constexpr std::size_t kPathCapacity = 519;
 constexpr unsigned kErrorText = 1106;
-}  // namespace
 
-namespace {
 std::string ErrorText(int nError)
 {
     return FormatInserts(LoadString(kErrorText), {std::to_string(nError), SystemMessageText(nError)});
