@@ -8,7 +8,6 @@
 
 #include "qt/sheets/PPParent.h"
 #include "qt/sheets/SheetContext.h"
-#include "qt/sheets/SheetPrompts.h"
 #include "qt/sheets/SheetText.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
