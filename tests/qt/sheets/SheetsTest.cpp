@@ -318,6 +318,14 @@ private slots:
         QCOMPARE(view.GetCount(), std::size_t{10});
         QVERIFY(view.Lines().front().find("line 40") != std::string::npos);
         QCOMPARE(w.m_prefs.m_nLogCapacity, 10);
+
+        // "View..." opens the file as last applied (not the path typed since); one that is
+        // not there is said so.
+        WriteFile(w.m_dir.Path() + "/typed.log", "Kestrelon Log File\r\n");
+        Type(pSheet, "logPath", QString::fromStdString(w.m_dir.Path() + "/typed.log"));
+        Click(pSheet, "logView");
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_prompts.m_messages.size(), std::size_t{1}, 5000);
+        QCOMPARE(w.m_prompts.m_messages.back(), QString("The system cannot find the file specified"));
     }
 
     void pilotServerWithoutAHostShows1182()
