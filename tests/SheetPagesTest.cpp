@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/DialupState.h"
 #include "support/MonitorFixture.h"
 #include "support/PrefsFolders.h"
 #include "ui/AlertsPage.h"
@@ -228,6 +230,16 @@ TEST_F(SheetPagesTest, ConnectionPageStoresAndRefusesAnIncompletePilot)
         EXPECT_EQ(m_prefs.m_globalServer.m_strHost, c.host) << c.what;
         EXPECT_EQ(m_prefs.m_globalServer.m_strPort, c.port) << c.what;
     }
+}
+
+TEST_F(SheetPagesTest, DialupIsOfferedWithAConnectionSetUpForPppd)
+{
+    const std::string peers = m_dir.Path() + "/peers";
+    std::filesystem::create_directories(peers + "/.hidden-folder");
+    const bool bInterfaces = HasDialupConnection(m_dir.Path() + "/no-such-folder");
+    EXPECT_EQ(HasDialupConnection(peers), bInterfaces);  // only folders: nothing set up
+    WriteFile(peers + "/provider", "/dev/modem\n");
+    EXPECT_TRUE(HasDialupConnection(peers));
 }
 
 TEST_F(SheetPagesTest, LogPageCapacityRulesAndTrimming)
