@@ -106,9 +106,9 @@ class CQuietHost final : public CMainFrameHost {
 public:
     void SetStateIcon(unsigned) override {}
     void ShowMainWindow(bool) override {}
-    bool AskYesNo(const std::string&) override { return false; }
+    void AskYesNo(const std::string&, std::function<void(bool)> onAnswer) override { onAnswer(false); }
     void OpenOptions() override {}
-    bool EditMonitor(CServer&) override { return false; }
+    void EditMonitor(CServer&, std::function<void(bool)> onClosed) override { onClosed(false); }
     void Beep() override {}
 };
 

@@ -31,7 +31,7 @@ public:
         m_calls.push_back("open " + target);
         return m_pOpener ? m_pOpener->Open(target) : 0;
     }
-    void SendAlertMail(const CServer&) override {}
+    void SendAlertMail(const CAlertSubject&) override {}
 
     CShellOpener* m_pOpener = nullptr;
     int m_nSoundError = 0;

@@ -98,7 +98,9 @@ TEST_F(DataLocationTest, OverridesComeFromTheRegistryOrTheSwitchesAndMustExist)
         CDataLocation location;
         location.SetKnownFolders(TestFolders(home));
         try {
-            location.ApplyOverrides(reg, c.line);
+            location.ApplyOverrides({reg.KeyPath(), reg.ReadString("CurrentVersion", "UserDataFolder"),
+                                     reg.ReadString("CurrentVersion", "UserDataFilePath")},
+                                    c.line);
             EXPECT_EQ(c.nError, 0);
             EXPECT_EQ(location.m_strUserDataFolder, c.folder);
             EXPECT_EQ(location.m_strUserDataFilePath, c.file);

@@ -8,6 +8,34 @@
 using ::testing::ElementsAre;
 
 namespace {
+// Records the list's notifications as a Qt model would forward them.
+class CRecordingObserver final : public CMonitorList::CObserver {
+public:
+    void OnAboutToReset() override { m_calls.push_back("about to reset"); }
+    void OnReset() override { m_calls.push_back("reset"); }
+    void OnRowsAboutToBeInserted(int nFirst, int nLast) override
+    {
+        m_calls.push_back("about to insert " + std::to_string(nFirst) + "-" + std::to_string(nLast));
+    }
+    void OnRowsInserted() override { m_calls.push_back("inserted"); }
+    void OnRowsAboutToBeRemoved(int nFirst, int nLast) override
+    {
+        m_calls.push_back("about to remove " + std::to_string(nFirst) + "-" + std::to_string(nLast));
+    }
+    void OnRowsRemoved() override { m_calls.push_back("removed"); }
+    void OnRowsAboutToBeMoved() override { m_calls.push_back("about to move"); }
+    void OnRowsMoved(const std::vector<int>& newRowOf) override
+    {
+        std::string text = "moved";
+        for (int n : newRowOf)
+            text += " " + std::to_string(n);
+        m_calls.push_back(text);
+    }
+    void OnRowChanged(int nRow) override { m_calls.push_back("changed " + std::to_string(nRow)); }
+    void OnSelectionChanged() override { m_calls.push_back("selection"); }
+    std::vector<std::string> m_calls;
+};
+
 class MonitorListTest : public MonitorFixture {
 protected:
     CMonitorList& List() { return m_frame->GetMonitorList(); }
@@ -139,5 +167,64 @@ TEST_F(MonitorListTest, EnabledBoxTogglesTheMonitor)
     EXPECT_EQ(s.m_dwFlags & SRV_ENABLED, 0u);
     List().ToggleEnabled(0);
     EXPECT_NE(s.m_dwFlags & SRV_ENABLED, 0u);
+}
+TEST_F(MonitorListTest, ChangesAreToldInItemModelPairsWithTheirPositions)
+{
+    AddMonitor("c.test");
+    AddMonitor("a.test");
+    CreateFrame();
+    CRecordingObserver observer;
+    List().SetObserver(&observer);
+    List().Attach();
+    EXPECT_THAT(observer.m_calls, ElementsAre("about to reset", "reset", "selection"));
+
+    observer.m_calls.clear();
+    List().Select(1);  // c.test
+    m_services.m_bDefer = true;
+    CServer* pNew = List().OnAdd();
+    EXPECT_THAT(observer.m_calls, ElementsAre("selection", "about to insert 1-1", "inserted", "selection"));
+
+    // The sheet closes with OK: the row is refilled and the list sorted again by host,
+    // the new monitor (no host yet) moving from row 1 to the top.
+    observer.m_calls.clear();
+    pNew->m_strHost = "b.test";
+    m_services.m_pending.at(0)();
+    EXPECT_THAT(observer.m_calls, ElementsAre("changed 1", "about to move", "moved 0 1 2"));
+    EXPECT_THAT(Column(0), ElementsAre("a.test", "b.test", "c.test"));
+
+    observer.m_calls.clear();
+    List().OnHeaderClick(0);  // descending
+    EXPECT_THAT(observer.m_calls, ElementsAre("about to move", "moved 2 1 0"));
+    List().Select(2);  // a.test
+    observer.m_calls.clear();
+    List().OnRemove();
+    EXPECT_THAT(observer.m_calls, ElementsAre("about to remove 2-2", "removed", "selection"));
+    List().SetObserver(nullptr);
+}
+
+TEST_F(MonitorListTest, MonitorStaysInEditingUntilTheSheetAnswers)
+{
+    CServer& s = AddMonitor("a.test");
+    CServer& gone = AddMonitor("b.test");
+    CreateFrame();
+    m_services.m_bDefer = true;
+    List().Select(0);
+    m_frame->OnCommand(ID_PROPERTIES);
+    List().Select(1);
+    m_frame->OnCommand(ID_PROPERTIES);
+    ASSERT_EQ(m_services.m_pending.size(), 2u);
+    // While a sheet is open its monitor's checks are ignored.
+    EXPECT_NE(s.m_dwFlags & SRV_EDITING, 0u);
+    s.Check(m_prefs, true);
+    EXPECT_EQ(s.m_pStatus, nullptr);
+
+    m_services.m_pending[0]();
+    EXPECT_EQ(s.m_dwFlags & SRV_EDITING, 0u);
+    // A monitor removed while its sheet was open is not touched when the sheet closes.
+    List().Select(1);
+    EXPECT_EQ(List().Rows()[1].pServer, &gone);
+    m_frame->OnCommand(ID_REMOVE);
+    m_services.m_pending[1]();
+    EXPECT_THAT(Column(0), ElementsAre("a.test"));
 }
 }  // namespace

@@ -181,4 +181,27 @@ TEST_F(SchedulerTest, CheckAllAndResetAllWalkTheList)
                                        Pair(0, "off.test:80 - Resetting")));
     EXPECT_EQ(m_frame->GetStatusPaneText(ID_PANE_MONITORS), "1/2");
 }
+TEST_F(SchedulerTest, StateChangesArePushedOncePerLoopPass)
+{
+    CServer& s = AddMonitor("a.test");
+    CreateFrame();
+    m_loop.RunOnce(false);
+    const int nAtStart = m_services.m_nStatePushes;
+    EXPECT_EQ(nAtStart, 1);  // the first state of the window
+
+    m_frame->OnCommand(ID_START);  // the commands, the monitoring pane and the activity change
+    m_loop.RunOnce(false);
+    EXPECT_EQ(m_services.m_nStatePushes, nAtStart + 1);
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ID_START));
+
+    // A result that changes nothing shown pushes nothing; the end of the check does
+    // (the activity pane goes back to idle).
+    m_driver.Finish(s.m_pStatus, 0);
+    m_loop.RunOnce(false);
+    EXPECT_EQ(m_services.m_nStatePushes, nAtStart + 2);
+    m_frame->OnCommand(ID_MUTE);
+    m_loop.RunOnce(false);
+    EXPECT_EQ(m_services.m_nStatePushes, nAtStart + 2);
+}
 }  // namespace
+

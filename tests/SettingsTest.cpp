@@ -5,7 +5,7 @@
 
 #include "platform/RegStore.h"
 #include "settings/AppPrefs.h"
-#include "settings/ObListSelfCleaning.h"
+#include "persistence/ObListSelfCleaning.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-class CServer;
+class CAlertSubject;
 
 // What an alert does outside the program: sound, opening files and URLs, e-mail.
 // The desktop implementation plays through the sound service and opens through the
@@ -24,5 +24,5 @@ public:
     }
     // Sends the alert message for the monitor; the outcome is logged when the
     // dialogue with the mail server ends.
-    virtual void SendAlertMail(const CServer& monitor) = 0;
+    virtual void SendAlertMail(const CAlertSubject& monitor) = 0;
 };

@@ -18,7 +18,7 @@ std::string ErrorText(int nError)
 }
 }  // namespace
 
-bool CBatch::Execute(CAlertServices& services, std::string& strError, const CServer& monitor, bool bForce,
+bool CBatch::Execute(CAlertServices& services, std::string& strError, const CAlertSubject& monitor, bool bForce,
                      std::uint32_t dwRequired) const
 {
     if (!bForce && (m_dwFlags & dwRequired) == 0)
@@ -31,7 +31,7 @@ bool CBatch::Execute(CAlertServices& services, std::string& strError, const CSer
     return false;
 }
 
-void CBatch::Test(CAlertServices& services, const CServer& monitor,
+void CBatch::Test(CAlertServices& services, const CAlertSubject& monitor,
                   std::function<void(const std::string& strError)> done) const
 {
     const std::string target = CExecutionFilter(&monitor).Expand(m_strFile, kPathCapacity);

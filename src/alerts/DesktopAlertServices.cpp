@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alerts/DesktopAlertServices.h"
 
-#include "settings/AppPrefs.h"
+#include "alerts/Email.h"
 
-CDesktopAlertServices::CDesktopAlertServices(CAppPrefs& prefs, CEventLoop& loop, CNameResolver& resolver)
-    : m_prefs(prefs), m_player(loop, m_backend), m_opener(loop), m_smtp(loop, resolver)
+CDesktopAlertServices::CDesktopAlertServices(CEmail& email, CEventLoop& loop, CNameResolver& resolver)
+    : m_email(email), m_player(loop, m_backend), m_opener(loop), m_smtp(loop, resolver)
 {
-    m_smtp.m_ppSink = &m_prefs.m_pSocketSink;
 }
 
-CDesktopAlertServices::~CDesktopAlertServices()
-{
-    if (m_prefs.m_pAlertServices == this)
-        m_prefs.m_pAlertServices = nullptr;
-}
+CDesktopAlertServices::~CDesktopAlertServices() = default;
 
 int CDesktopAlertServices::PlaySound(const std::string& file, bool bLoop)
 {
@@ -35,7 +30,7 @@ void CDesktopAlertServices::ShellOpenAsync(const std::string& target, std::funct
     m_opener.OpenAsync(target, std::move(done));
 }
 
-void CDesktopAlertServices::SendAlertMail(const CServer& monitor)
+void CDesktopAlertServices::SendAlertMail(const CAlertSubject& monitor)
 {
-    m_prefs.m_email.Send(m_smtp, monitor);
+    m_email.Send(m_smtp, monitor);
 }

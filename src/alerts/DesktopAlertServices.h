@@ -6,28 +6,28 @@
 #include "platform/ShellOpener.h"
 #include "platform/SoundPlayer.h"
 
-class CAppPrefs;
+class CEmail;
 class CEventLoop;
 class CNameResolver;
 
 // What alerts do on the desktop: sounds through the event-sound service, opening
-// through the desktop's handlers, e-mail through the program's mail dialogues with the
-// outcome told to the main window. Goes before the settings and the loop do.
+// through the desktop's handlers, e-mail through the program's mail dialogues (their
+// outcome logged by the mail context). Goes before the e-mail settings and the loop do.
 class CDesktopAlertServices final : public CAlertServices {
 public:
-    CDesktopAlertServices(CAppPrefs& prefs, CEventLoop& loop, CNameResolver& resolver);
+    CDesktopAlertServices(CEmail& email, CEventLoop& loop, CNameResolver& resolver);
     ~CDesktopAlertServices() override;
 
     int PlaySound(const std::string& file, bool bLoop) override;
     void StopSound() override;
     int ShellOpen(const std::string& target) override;
     void ShellOpenAsync(const std::string& target, std::function<void(int nError)> done) override;
-    void SendAlertMail(const CServer& monitor) override;
+    void SendAlertMail(const CAlertSubject& monitor) override;
 
     CSmtpContext& GetSmtpContext() { return m_smtp; }
 
 private:
-    CAppPrefs& m_prefs;
+    CEmail& m_email;
     CCanberraBackend m_backend;
     CSoundPlayer m_player;
     CShellOpener m_opener;

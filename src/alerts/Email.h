@@ -5,7 +5,7 @@
 #include <string>
 
 class CArchive;
-class CServer;
+class CAlertSubject;
 class CSMTP;
 class CSmtpContext;
 
@@ -30,10 +30,10 @@ public:
     // subject and body expanded for m, the server, login and password as they are.
     // The outcome is reported when the dialogue ends (also to fnOutcome when given, as
     // the log line says it). Always true.
-    bool Send(CSmtpContext& context, const CServer& m,
+    bool Send(CSmtpContext& context, const CAlertSubject& m,
               std::function<void(const std::string& strOutcome)> fnOutcome = {});
     // The message for m as the preview shows it, expanded as Send would send it.
-    std::string GetPreviewText(const CServer& m) const;
+    std::string GetPreviewText(const CAlertSubject& m) const;
 
     CSMTP* m_pSmtp = nullptr;  // the dialogue started last; not stored
     std::string m_strName;     // not used; stored

@@ -15,7 +15,7 @@ std::string ExpandFor(const CExecutionFilter& filter, const std::string& text)
 }
 }  // namespace
 
-bool CEmail::Send(CSmtpContext& context, const CServer& m, std::function<void(const std::string& strOutcome)> fnOutcome)
+bool CEmail::Send(CSmtpContext& context, const CAlertSubject& m, std::function<void(const std::string& strOutcome)> fnOutcome)
 {
     const CExecutionFilter filter(&m);
     CSMTP::SendMail(context, &m_pSmtp, m_strServer, ExpandFor(filter, m_strFrom), ExpandFor(filter, m_strTo),
@@ -24,7 +24,7 @@ bool CEmail::Send(CSmtpContext& context, const CServer& m, std::function<void(co
     return true;
 }
 
-std::string CEmail::GetPreviewText(const CServer& m) const
+std::string CEmail::GetPreviewText(const CAlertSubject& m) const
 {
     const CExecutionFilter filter(&m);
     return Sprintf("FROM: %s\nTO: %s\nSUBJECT: %s\nMESSAGE: \n%s", ExpandFor(filter, m_strFrom).c_str(),

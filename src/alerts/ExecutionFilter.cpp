@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/Server.h"
-#include "engine/ZAsyncSocket.h"
+#include "alerts/AlertSubject.h"
+#include "platform/ZAsyncSocket.h"
 
 namespace {
 // The names are read into buffers of this many characters, terminator included.
@@ -47,19 +47,19 @@ std::string UserName()
 
 bool CExecutionFilter::ExpandCode(char c, std::string& out) const
 {
-    const CServer& m = *m_pContext;
-    const bool bInAlert = !m.m_bOk && m.m_nFailCount >= m.m_nAlertAfter;
+    const CAlertSubject& m = *m_pContext;
+    const bool bInAlert = m.IsInAlert();
     switch (c) {
-    case 'h': out += m.m_strHost; return true;
-    case 'H': out += m.m_strDescription; return true;
-    case 'P': out += m.m_strPort; return true;
+    case 'h': out += m.GetHost(); return true;
+    case 'H': out += m.GetDescription(); return true;
+    case 'P': out += m.GetPortText(); return true;
     case 'p': out += std::to_string(m.GetPortNumber()); return true;
     case 'S': out += bInAlert ? "KO" : "OK"; return true;
     case 's': out += bInAlert ? "0" : "1"; return true;
-    case 'e': out += std::to_string(m.m_nLastError); return true;
+    case 'e': out += std::to_string(m.GetLastError()); return true;
     case 'E': {
         std::string text;
-        CZAsyncSocket::FormatError(m.m_nLastError, text);
+        CZAsyncSocket::FormatError(m.GetLastError(), text);
         out += text;
         return true;
     }

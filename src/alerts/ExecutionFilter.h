@@ -4,7 +4,7 @@
 
 #include "alerts/FieldCodes.h"
 
-class CServer;
+class CAlertSubject;
 
 // The field codes of alert texts, expanded against one monitor:
 //   %h host, %H description, %P port as typed, %p port number, %S "OK"/"KO" and
@@ -13,14 +13,14 @@ class CServer;
 class CExecutionFilter final : public CFieldCodes {
 public:
     // tNow: the moment the time codes show.
-    explicit CExecutionFilter(const CServer* pContext, std::time_t tNow = std::time(nullptr))
+    explicit CExecutionFilter(const CAlertSubject* pContext, std::time_t tNow = std::time(nullptr))
         : m_pContext(pContext), m_tNow(tNow)
     {
     }
 
     bool ExpandCode(char c, std::string& out) const override;
 
-    const CServer* m_pContext;
+    const CAlertSubject* m_pContext;
 
 private:
     std::time_t m_tNow;

@@ -145,6 +145,7 @@ CSMTP::CSMTP(CSmtpContext& context, CSMTP** ppSlot)
       m_context(context),
       m_ppSlot(ppSlot),
       m_socket(context.m_loop),
+      m_connector(context.m_loop, context.m_resolver),
       m_timeout(context.m_loop),
       m_retry(context.m_loop)
 {
@@ -267,45 +268,29 @@ bool CSMTP::Start(const std::string& host)
         Fail(nError);
         return false;
     }
-    std::uint32_t nAddress;
-    if (ParseDottedAddress(host, nAddress)) {
-        OnResolved(0, host);
-        return true;
-    }
-    int nError = 0;
-    m_nLookup = m_context.m_resolver.Resolve(
-        host,
-        [this](int nCode, const std::string& address) {
-            m_nLookup = 0;
-            // A name with no IPv4 address: nothing to connect to.
-            OnResolved(nCode == 0 && address.empty() ? WSANO_DATA : nCode, address);
-        },
-        nError);
-    if (m_nLookup == 0) {
-        Fail(nError != 0 ? nError : WSANO_RECOVERY);
+    std::string address;
+    const int nError =
+        m_connector.Resolve(host, address, [this](int nCode, const std::string& found) { OnResolved(nCode, found); });
+    if (nError != 0) {
+        Fail(nError);
         return false;
     }
+    if (!address.empty())
+        OnResolved(0, address);
     return true;
 }
 
 void CSMTP::OnResolved(int nError, const std::string& address)
 {
-    std::uint32_t nAddress = 0;
-    if (nError == 0 && !ParseDottedAddress(address, nAddress))
-        nError = WSAEINVAL;
     if (nError == 0)
-        nError = m_socket.Connect(nAddress, static_cast<std::uint16_t>(m_nPort),
-                                  [this](int nCode) { OnConnect(nCode); });
-    if (nError != 0) {
+        nError = m_connector.Connect(m_socket, address, static_cast<std::uint16_t>(m_nPort),
+                                     m_context.m_nConnectTimeoutMs, [this](int nCode) { OnConnect(nCode); });
+    if (nError != 0)
         Fail(nError);
-        return;
-    }
-    m_timeout.Start(m_context.m_nConnectTimeoutMs, [this] { Fail(WSAETIMEDOUT); });
 }
 
 void CSMTP::OnConnect(int nError)
 {
-    m_timeout.Stop();
     if (nError != 0) {
         Fail(nError);
         return;
@@ -465,10 +450,7 @@ void CSMTP::Finish()
 
 void CSMTP::Close()
 {
-    if (m_nLookup != 0) {
-        m_context.m_resolver.Cancel(m_nLookup);
-        m_nLookup = 0;
-    }
+    m_connector.Cancel();
     m_timeout.Stop();
     m_retry.Stop();
     m_socket.Close();
@@ -479,28 +461,13 @@ void CSMTP::Notify(std::int32_t nKind, std::int64_t nValue, const std::string* p
 {
     SetNotifySink(m_context.GetSink());
     CZAsyncSocket::Notify(nKind, nValue, pText);
+    if (nKind == NOTIFY_PROGRESS)
+        return;
+    m_context.ReportOutcome(*this, nKind);
     std::string strOutcome;
-    if (m_fnOutcome && OutcomeText(SOCKET_NOTIFY{this, nKind, nValue, pText}, strOutcome)) {
+    if (m_fnOutcome && CSmtpContext::OutcomeText(*this, nKind, strOutcome)) {
         const auto fnOutcome = std::move(m_fnOutcome);
         m_fnOutcome = nullptr;
         fnOutcome(strOutcome);
     }
-}
-
-bool CSMTP::OutcomeText(const SOCKET_NOTIFY& notify, std::string& strOut)
-{
-    const CZAsyncSocket& socket = *notify.pSocket;
-    if (notify.nKind == NOTIFY_ERROR) {
-        std::string strError;
-        FormatError(socket.GetLastError(), strError);
-        strOut = FormatInserts("E-mail error: %1", {strError});
-        return true;
-    }
-    if (notify.nKind != NOTIFY_DONE || socket.GetLastError() != 0)
-        return false;
-    std::string reply = socket.GetErrorReply();
-    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
-        reply.pop_back();
-    strOut = reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply});
-    return true;
 }

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 #include "platform/LoopTimer.h"
+#include "platform/TcpConnector.h"
 #include "platform/TcpSocket.h"
 
 class CSmtpContext;
@@ -27,10 +28,6 @@ public:
                          const std::string& to, const std::string& subject, const std::string& body, bool bAuthenticate,
                          const std::string& user, const std::string& password,
                          std::function<void(const std::string& strOutcome)> fnOutcome = {});
-    // The line a notification of a mail dialogue is logged as: "E-mail error: %1" for an
-    // error, at the end "E-mail sent." or "E-mail error: <the refusal>"; false when it
-    // says nothing (progress, or the end after an error was told).
-    static bool OutcomeText(const SOCKET_NOTIFY& notify, std::string& strOut);
 
     ~CSMTP() override;
 
@@ -81,9 +78,9 @@ private:
     CSmtpContext& m_context;
     CSMTP** m_ppSlot;
     CTcpSocket m_socket;
-    CLoopTimer m_timeout;  // for the connection and for each reply
-    CLoopTimer m_retry;    // for output the socket did not take at once
-    std::uint64_t m_nLookup = 0;
+    CTcpConnector m_connector;  // the server's address and the connection
+    CLoopTimer m_timeout;       // for each reply
+    CLoopTimer m_retry;         // for output the socket did not take at once
     std::deque<CEntry> m_queue;
     std::string m_strIncoming;  // received, not yet a whole reply
     std::string m_strOutgoing;  // to be sent

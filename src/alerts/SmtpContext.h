@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <unordered_set>
+
+#include "platform/TcpConnector.h"
 
 class CEventLoop;
 class CNameResolver;
@@ -12,8 +17,7 @@ class CSocketNotifySink;
 // them, silently.
 class CSmtpContext {
 public:
-    // A connection attempt ends after this with 10060, as every connection does.
-    static constexpr unsigned kConnectTimeoutMs = 21000;
+    static constexpr unsigned kConnectTimeoutMs = CTcpConnector::kConnectTimeoutMs;
     // Each reply of the server is waited for this long, then the dialogue fails with
     // 10060: a server that accepts and then says nothing must not hold it forever.
     static constexpr unsigned kReplyTimeoutMs = 5 * 60 * 1000;
@@ -28,12 +32,20 @@ public:
     // called. Null: nobody is told.
     CSocketNotifySink* GetSink() const { return m_ppSink ? *m_ppSink : nullptr; }
     std::size_t RunningCount() const { return m_dialogues.size(); }
+    // Logs how a dialogue ended: "E-mail sent." or "E-mail error: ..." (the socket
+    // error's text, or the server's refusal).
+    void ReportOutcome(const CSMTP& dialogue, std::int32_t nKind) const;
+    // The line an outcome is logged as; false when the notification tells none (the end
+    // of a dialogue whose error was told already).
+    static bool OutcomeText(const CSMTP& dialogue, std::int32_t nKind, std::string& strOut);
 
     CEventLoop& m_loop;
     CNameResolver& m_resolver;
     CSocketNotifySink* const* m_ppSink = nullptr;
     unsigned m_nConnectTimeoutMs = kConnectTimeoutMs;
     unsigned m_nReplyTimeoutMs = kReplyTimeoutMs;
+    // Where the outcome lines go (the program's log, level 0); empty: nowhere.
+    std::function<void(const std::string& line)> m_fnLog;
 
 private:
     friend class CSMTP;

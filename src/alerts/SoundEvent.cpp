@@ -13,13 +13,13 @@ constexpr std::size_t kPathCapacity = 519;
 constexpr unsigned kErrorText = 1106;
 }  // namespace
 
-int CSoundEvent::Play(CAlertServices& services, const CServer& context) const
+int CSoundEvent::Play(CAlertServices& services, const CAlertSubject& context) const
 {
     const std::string path = CExecutionFilter(&context).Expand(m_strFile, kPathCapacity);
     return services.PlaySound(path, (m_dwFlags & SOUND_REPEAT) != 0);
 }
 
-bool CSoundEvent::Test(CAlertServices& services, const CServer& context, std::string& strError) const
+bool CSoundEvent::Test(CAlertServices& services, const CAlertSubject& context, std::string& strError) const
 {
     const int nError = Play(services, context);
     if (nError == 0)

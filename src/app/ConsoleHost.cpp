@@ -9,11 +9,11 @@ void CConsoleHost::PrintLogLine(int nLevel, const std::string& line)
     std::fflush(m_pOut);
 }
 
-bool CConsoleHost::AskYesNo(const std::string& text)
+void CConsoleHost::AskYesNo(const std::string& text, std::function<void(bool bYes)> onAnswer)
 {
     std::fprintf(m_pErr, "%s\n(answered No)\n", text.c_str());
     std::fflush(m_pErr);
-    return false;
+    onAnswer(false);
 }
 
 void CConsoleHost::ShowAlertWindow(const std::string& text)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "alerts/DlgStatus.h"
@@ -18,9 +19,11 @@ public:
 
     void SetStateIcon(unsigned /*nIconId*/) override {}
     void ShowMainWindow(bool /*bShow*/) override {}
-    bool AskYesNo(const std::string& text) override;
+    // Printed, and answered No at once.
+    void AskYesNo(const std::string& text, std::function<void(bool bYes)> onAnswer) override;
     void OpenOptions() override {}
-    bool EditMonitor(CServer& /*server*/) override { return false; }
+    // There is no sheet: closed at once as cancelled.
+    void EditMonitor(CServer& /*server*/, std::function<void(bool bOk)> onClosed) override { onClosed(false); }
     void Beep() override {}
 
     void ShowAlertWindow(const std::string& text) override;

@@ -9,18 +9,14 @@
 
 #include "Version.h"
 #include "app/AppPaths.h"
+#include "app/AppSession.h"
 #include "app/Autostart.h"
 #include "app/CommandLine.h"
 #include "app/ConsolePrompts.h"
 #include "app/HeadlessApp.h"
 #include "app/Installation.h"
 #include "app/SingleInstance.h"
-#include "persistence/AppException.h"
-#include "persistence/ExitProgram.h"
-#include "platform/Clock.h"
-#include "platform/RegStore.h"
 #include "platform/XdgPaths.h"
-#include "settings/AppPrefs.h"
 
 namespace {
 void PrintUsage(std::FILE* f)
@@ -84,23 +80,26 @@ int RunCommand(const std::vector<std::string>& args, const std::string& strSwitc
                      args[0].c_str());
         return CCommandLine::kUsageError;
     }
-    CSystemClock clock;
-    CRegStore userRoot(AppPaths::UserRegistryFile(), "HKEY_CURRENT_USER");
     CConsolePrompts prompts(stderr, false);
-    CAppPrefs prefs(userRoot, clock);
-    prefs.m_location.SetKnownFolders(CKnownFolders::FromEnvironment());
-    prefs.m_pPrompts = &prompts;
-    try {
-        prefs.StartUp(strSwitches);
-        prefs.SetDefaults();
-        prefs.Load();
-    } catch (const CExitProgram& exit) {
-        return exit.m_nExitCode;
-    } catch (const CAppException& e) {
-        prompts.ShowMessage(e.GetErrorMessage(), CDataFilePrompts::EIcon::exclamation);
+    CAppSession::CHosts hosts;
+    hosts.pPrompts = &prompts;
+    CAppSession::CConfig config;
+    config.strCommandLine = strSwitches;
+    config.bSingleInstance = false;  // held above
+    config.bInstallerSteps = false;
+    config.bUpdater = false;
+    config.bSignals = false;
+    CAppSession session(hosts, config);
+    int nExitCode = 0;
+    switch (session.LoadSettings(nExitCode)) {
+    case CAppSession::ELoad::kLoaded:
+        break;
+    case CAppSession::ELoad::kExit:
+        return nExitCode;
+    case CAppSession::ELoad::kFailed:
         return CCommandLine::kFileError;
     }
-    return CCommandLine::Execute(args, prefs, stdout, stderr);
+    return CCommandLine::Execute(args, session.Prefs(), stdout, stderr);
 }
 }  // namespace
 

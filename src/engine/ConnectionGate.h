@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-class CAppPrefs;
+class CMonitoringContext;
 class CSentinelSock;
 
 // Whether the Internet connection counts as up, by the configured connection type:
@@ -12,7 +12,7 @@ class CSentinelSock;
 // server answers.
 class CConnectionGate {
 public:
-    explicit CConnectionGate(CAppPrefs& prefs);
+    explicit CConnectionGate(CMonitoringContext& context);
     ~CConnectionGate();
 
     // The first step of every scheduler tick: refreshes the connection state (the pilot
@@ -27,6 +27,6 @@ public:
     bool IsPilotBusy() const;
 
 private:
-    CAppPrefs& m_prefs;
+    CMonitoringContext& m_context;
     std::unique_ptr<CSentinelSock> m_pPilot;  // set up at the first pilot tick
 };

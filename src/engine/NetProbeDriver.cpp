@@ -9,10 +9,6 @@
 #include "platform/SocketErrors.h"
 #include "platform/TcpSocket.h"
 
-namespace {
-constexpr int kTimeout = 1460;
-}
-
 CNetProbeDriver::CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPinger& pinger,
                                  unsigned nConnectTimeoutMs)
     : m_loop(loop), m_resolver(resolver), m_pinger(pinger), m_nConnectTimeoutMs(nConnectTimeoutMs)
@@ -23,8 +19,7 @@ CNetProbeDriver::~CNetProbeDriver()
 {
     *m_pAlive = false;
     for (auto& [pProbe, state] : m_states) {
-        if (state.nLookup)
-            m_resolver.Cancel(state.nLookup);
+        state.pConnector.reset();
         if (state.nEcho)
             m_pinger.Cancel(state.nEcho);
     }
@@ -35,6 +30,7 @@ int CNetProbeDriver::Open(CTickleHost& probe)
     Abandon(probe);
     CState& state = m_states[&probe];
     state.nGeneration = m_nNextGeneration++;
+    state.pConnector = std::make_unique<CTcpConnector>(m_loop, m_resolver);
     if (probe.IsPing())
         return 0;  // an echo needs no socket of its own
     state.pSocket = std::make_unique<CTcpSocket>(m_loop);
@@ -43,27 +39,18 @@ int CNetProbeDriver::Open(CTickleHost& probe)
 
 int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
 {
-    std::uint32_t nAddress;
-    if (ParseDottedAddress(host, nAddress)) {
-        probe.OnResolved(0, host);  // may finish, and delete, the probe
-        return 0;
-    }
     auto it = m_states.find(&probe);
     if (it == m_states.end())
         return WSAENOTSOCK;
-    int nError = 0;
     CTickleHost* pProbe = &probe;
     const std::uint64_t nGeneration = it->second.nGeneration;
-    it->second.nLookup = m_resolver.Resolve(
-        host,
-        [this, pProbe, nGeneration](int nCode, const std::string& address) {
-            Deliver(pProbe, nGeneration, [pProbe, nCode, address](CState& state) {
-                state.nLookup = 0;
-                // A name with no IPv4 address: nothing to connect to.
-                pProbe->OnResolved(nCode == 0 && address.empty() ? WSANO_DATA : nCode, address);
-            });
-        },
-        nError);
+    std::string address;
+    const int nError = it->second.pConnector->Resolve(
+        host, address, [this, pProbe, nGeneration](int nCode, const std::string& resolved) {
+            Deliver(pProbe, nGeneration, [pProbe, nCode, resolved](CState&) { pProbe->OnResolved(nCode, resolved); });
+        });
+    if (nError == 0 && !address.empty())
+        probe.OnResolved(0, address);  // may finish, and delete, the probe
     return nError;
 }
 
@@ -88,31 +75,18 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
                     echoState.nEcho = 0;
                     if (nCode == 0)
                         pProbe->SetRoundTripTime(nRttMs);
-                    pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? kTimeout : nCode);
+                    pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? ERROR_TIMEOUT : nCode);
                 });
             },
             nError);
         return nError;
     }
 
-    const int nError = state.pSocket->Connect(
-        nAddress, static_cast<std::uint16_t>(probe.GetPort()), [this, pProbe, nGeneration](int nCode) {
-            Deliver(pProbe, nGeneration, [pProbe, nCode](CState& connectState) {
-                connectState.pTimer.reset();
-                pProbe->OnConnectEvent(nCode);
-            });
-        });
-    if (nError != 0)
-        return nError;
-    state.pTimer = std::make_unique<CLoopTimer>(m_loop);
-    state.pTimer->Start(m_nConnectTimeoutMs, [this, pProbe] {
-        auto found = m_states.find(pProbe);
-        if (found == m_states.end())
-            return;
-        found->second.pSocket->Close();
-        pProbe->OnConnectEvent(WSAETIMEDOUT);
-    });
-    return 0;
+    return state.pConnector->Connect(*state.pSocket, probe.GetAddress(), static_cast<std::uint16_t>(probe.GetPort()),
+                                     m_nConnectTimeoutMs, [this, pProbe, nGeneration](int nCode) {
+                                         Deliver(pProbe, nGeneration,
+                                                 [pProbe, nCode](CState&) { pProbe->OnConnectEvent(nCode); });
+                                     });
 }
 
 void CNetProbeDriver::Deliver(CTickleHost* pProbe, std::uint64_t nGeneration, std::function<void(CState&)> step)
@@ -132,8 +106,6 @@ void CNetProbeDriver::Abandon(CTickleHost& probe)
     auto it = m_states.find(&probe);
     if (it == m_states.end())
         return;
-    if (it->second.nLookup)
-        m_resolver.Cancel(it->second.nLookup);
     if (it->second.nEcho)
         m_pinger.Cancel(it->second.nEcho);
     m_states.erase(it);

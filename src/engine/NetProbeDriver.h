@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "engine/ProbeDriver.h"
+#include "platform/TcpConnector.h"
 
 class CEventLoop;
-class CLoopTimer;
 class CNameResolver;
 class CPinger;
 class CTcpSocket;
@@ -20,9 +20,7 @@ class CTcpSocket;
 // finds no matching entry and is dropped.
 class CNetProbeDriver final : public CProbeDriver {
 public:
-    // Connection attempts end after this with 10060, as the program has always seen
-    // them end; the kernel's own SYN retries would take about two minutes.
-    static constexpr unsigned kConnectTimeoutMs = 21000;
+    static constexpr unsigned kConnectTimeoutMs = CTcpConnector::kConnectTimeoutMs;
 
     CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPinger& pinger,
                     unsigned nConnectTimeoutMs = kConnectTimeoutMs);
@@ -38,8 +36,7 @@ public:
 private:
     struct CState {
         std::unique_ptr<CTcpSocket> pSocket;
-        std::unique_ptr<CLoopTimer> pTimer;
-        std::uint64_t nLookup = 0;
+        std::unique_ptr<CTcpConnector> pConnector;  // the lookup, and the connect's limit
         std::uint64_t nEcho = 0;
         std::uint64_t nGeneration = 0;  // tells a new probe at an old probe's address apart
     };

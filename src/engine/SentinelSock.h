@@ -2,16 +2,16 @@
 #pragma once
 #include "engine/TickleHost.h"
 
-class CAppPrefs;
+class CMonitoringContext;
 
 // The pilot-server check: a probe that stays (it is closed, not deleted, when done)
 // and whose result is the connection state.
 class CSentinelSock final : public CTickleHost {
 public:
-    explicit CSentinelSock(CAppPrefs& prefs);
+    explicit CSentinelSock(CMonitoringContext& context);
     // Up when the pilot answered; a cancelled or failed check counts as down.
     void OnResult(int nCode) override;
 
 private:
-    CAppPrefs& m_prefs;
+    CMonitoringContext& m_context;
 };

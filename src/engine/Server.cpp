@@ -8,7 +8,9 @@
 #include "engine/ServerStatus.h"
 #include "platform/Clock.h"
 #include "platform/MessageFormat.h"
-#include "settings/AppPrefs.h"
+#include "alerts/AlertServices.h"
+#include "engine/MonitorListView.h"
+#include "engine/MonitoringContext.h"
 
 CServer::CServer()
 {
@@ -57,58 +59,57 @@ int CServer::GetStatusImage() const
     return m_nFailCount < m_nAlertAfter ? 1 : 2;
 }
 
-void CServer::Check(CAppPrefs& prefs, bool bManual)
+void CServer::Check(CMonitoringContext& context, bool bManual)
 {
     if (m_dwFlags & SRV_EDITING)
         return;
-    m_dtLastCheck = prefs.m_pClock->Now();
+    m_dtLastCheck = context.m_pClock->Now();
 
     const bool bPing = (m_dwFlags & SRV_PING) != 0;
     if (m_strHost.empty() || (!bPing && GetPortNumber() <= 0)) {
-        prefs.LogEvent(0, FormatInserts("%1 - Skipping (missing properties)", {GetLabel()}));
+        context.LogEvent(0, FormatInserts("%1 - Skipping (missing properties)", {GetLabel()}));
         return;
     }
     if (m_pStatus) {
         m_pStatus->m_bManual |= bManual ? 1 : 0;
-        prefs.LogEvent(0, FormatInserts("%1 - Checking already", {GetLabel()}));
+        context.LogEvent(0, FormatInserts("%1 - Checking already", {GetLabel()}));
         return;
     }
-    prefs.LogEvent(-1, FormatInserts("%1 - Checking", {GetLabel()}));
+    context.LogEvent(-1, FormatInserts("%1 - Checking", {GetLabel()}));
 
-    m_pStatus = new CServerStatus(prefs, *this, bManual);  // deletes itself when done
-    if (!prefs.m_bNoSave)
-        prefs.m_bModified = 1;
-    m_pStatus->SetNotifySink(prefs.m_pSocketSink);
+    m_pStatus = new CServerStatus(context, *this, bManual);  // deletes itself when done
+    context.SetModified(true);
+    m_pStatus->SetNotifySink(context.m_pSocketSink);
     // The probe may finish, and delete itself, before Start returns.
     m_pStatus->Start(bPing, m_strHost, static_cast<std::uint32_t>(GetPortNumber()),
                      static_cast<std::uint32_t>(m_nRttTimeout));
     ++m_nChecks;
 }
 
-void CServer::Reset(CAppPrefs& prefs, bool bLog)
+void CServer::Reset(CMonitoringContext& context, bool bLog)
 {
     if (bLog) {
         if (m_pStatus)
             m_pStatus->Cancel();
-        prefs.LogEvent(0, FormatInserts("%1 - Resetting", {GetLabel()}));
+        context.LogEvent(0, FormatInserts("%1 - Resetting", {GetLabel()}));
         m_bAlertEnded = 0;
     }
     m_nLastError = 0;
     m_nFailCount = 0;
     if (!m_bOk)
-        prefs.OnMonitorOkChanged();
+        context.OnMonitorOkChanged();
     m_bOk = 1;
     m_bAlertRaised = 0;
-    if (prefs.m_pListView)
-        prefs.m_pListView->UpdateMonitorRow(this);
+    if (context.m_pListView)
+        context.m_pListView->UpdateMonitorRow(this);
 }
 
-void CServer::SendAlertMail(CAppPrefs& prefs, bool bBegins, const CServer& settings) const
+void CServer::SendAlertMail(CMonitoringContext& context, bool bBegins, const CServer& settings) const
 {
     const std::uint32_t dwWanted = bBegins ? SRV_MAIL_ON_BEGIN : SRV_MAIL_ON_END;
     if ((settings.m_dwFlags & dwWanted) == 0)
         return;
-    prefs.LogEvent(0, FormatInserts("%1 - E-mailing", {GetLabel()}));
-    if (prefs.m_pAlertServices)
-        prefs.m_pAlertServices->SendAlertMail(*this);
+    context.LogEvent(0, FormatInserts("%1 - E-mailing", {GetLabel()}));
+    if (context.m_pAlertServices)
+        context.m_pAlertServices->SendAlertMail(*this);
 }

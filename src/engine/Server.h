@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "alerts/AlertSubject.h"
 #include "alerts/Batch.h"
 #include "alerts/SoundEvent.h"
 #include "platform/OleDateTime.h"
-#include "settings/ObListSelfCleaning.h"
+#include "persistence/ObListSelfCleaning.h"
 
-class CAppPrefs;
+class CMonitoringContext;
 class CArchive;
 class CServerStatus;
 
@@ -23,22 +24,28 @@ enum : std::uint32_t {
 };
 
 // One server monitor, also the carrier of the global alert settings and the pilot server.
-class CServer {
+class CServer final : public CAlertSubject {
 public:
     CServer();
-    ~CServer();  // cancels a check in progress
+    ~CServer() override;  // cancels a check in progress
     CServer(const CServer&) = delete;
     CServer& operator=(const CServer&) = delete;
 
     // "host:ping" or "host:port", then " - description" when there is one.
-    std::string GetLabel() const;
+    std::string GetLabel() const override;
     // The port's integer value: its leading decimal digits, as wcstol reads them.
-    int GetPortNumber() const { return PortNumber(m_strPort); }
+    int GetPortNumber() const override { return PortNumber(m_strPort); }
     static int PortNumber(const std::string& strPort);
 
-    void Check(CAppPrefs& prefs, bool bManual);
-    void Reset(CAppPrefs& prefs, bool bLog);
-    void SendAlertMail(CAppPrefs& prefs, bool bBegins, const CServer& settings) const;
+    void Check(CMonitoringContext& context, bool bManual);
+    void Reset(CMonitoringContext& context, bool bLog);
+    void SendAlertMail(CMonitoringContext& context, bool bBegins, const CServer& settings) const;
+
+    const std::string& GetHost() const override { return m_strHost; }
+    const std::string& GetDescription() const override { return m_strDescription; }
+    const std::string& GetPortText() const override { return m_strPort; }
+    bool IsInAlert() const override { return !m_bOk && m_nFailCount >= m_nAlertAfter; }
+    int GetLastError() const override { return m_nLastError; }
 
     // Derived status for the list: 0 OK, 1 failing, 2 in alert.
     int GetStatusImage() const;

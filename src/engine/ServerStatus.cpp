@@ -3,16 +3,14 @@
 
 #include "engine/Server.h"
 #include "platform/Clock.h"
-#include "settings/AppPrefs.h"
+#include "platform/SocketErrors.h"
+#include "engine/MonitoringContext.h"
 
-namespace {
-constexpr int kCancelled = 10004;
-}
 
-CServerStatus::CServerStatus(CAppPrefs& prefs, CServer& owner, bool bManual)
-    : CTickleHost(prefs.m_pProbeDriver, *prefs.m_pClock, true, nullptr),
+CServerStatus::CServerStatus(CMonitoringContext& context, CServer& owner, bool bManual)
+    : CTickleHost(context.m_pProbeDriver, *context.m_pClock, true, nullptr),
       m_bManual(bManual ? 1 : 0),
-      m_prefs(prefs),
+      m_context(context),
       m_owner(owner)
 {
     m_nTag = SERVER_SOCKET_TAG;
@@ -28,19 +26,19 @@ void CServerStatus::OnResult(int nCode)
 {
     CServer& m = m_owner;
     // Scheduled checks that end while the connection is down do not count.
-    if (m_bManual == 0 && m_prefs.m_nConnState == 0)
+    if (m_bManual == 0 && m_context.m_nConnState == 0)
         return;
 
-    const COleDateTime now = m_prefs.m_pClock->Now();
+    const COleDateTime now = m_context.m_pClock->Now();
     m.m_dtLastCheck = now;
-    if (nCode == kCancelled)
+    if (nCode == WSAEINTR)  // cancelled
         return;
 
     const bool bWasInAlert = m.m_bOk == 0 && m.m_nFailCount >= m.m_nAlertAfter;
     m.m_bPrevOk = m.m_bOk;
     m.m_bOk = nCode == 0 ? 1 : 0;
     if (m.m_bOk != m.m_bPrevOk)
-        m_prefs.OnMonitorOkChanged();
+        m_context.OnMonitorOkChanged();
     m.m_bAlertEnded = (nCode == 0 && bWasInAlert) ? 1 : 0;
 
     if (nCode == 0) {
@@ -63,5 +61,5 @@ void CServerStatus::OnResult(int nCode)
         }
         m.m_nLastError = GetLastError();
     }
-    m_prefs.ProcessResult(&m);
+    m_context.ProcessResult(&m);
 }

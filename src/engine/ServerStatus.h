@@ -2,14 +2,14 @@
 #pragma once
 #include "engine/TickleHost.h"
 
-class CAppPrefs;
+class CMonitoringContext;
 class CServer;
 
 // The check of one monitor: an auto-delete probe whose result moves the monitor's
 // counters. It clears the monitor's m_pStatus when it goes.
 class CServerStatus final : public CTickleHost {
 public:
-    CServerStatus(CAppPrefs& prefs, CServer& owner, bool bManual);
+    CServerStatus(CMonitoringContext& context, CServer& owner, bool bManual);
     ~CServerStatus() override;
 
     void OnResult(int nCode) override;
@@ -19,6 +19,6 @@ public:
     std::int32_t m_bManual;
 
 private:
-    CAppPrefs& m_prefs;
+    CMonitoringContext& m_context;
     CServer& m_owner;
 };

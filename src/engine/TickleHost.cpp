@@ -3,11 +3,9 @@
 
 #include "engine/ProbeDriver.h"
 #include "platform/Clock.h"
+#include "platform/ErrorCodes.h"
 
 namespace {
-constexpr int kNotConnected = 10057;  // a failure that left no code of its own
-constexpr int kTimeout = 1460;
-constexpr int kNoNetwork = 10093;
 constexpr std::size_t kAddressUnits = 31;  // the address field holds 32 units with the terminator
 }  // namespace
 
@@ -37,7 +35,7 @@ bool CTickleHost::Start(bool bPing, const std::string& strHost, std::uint32_t nP
     m_bPing = bPing;
     m_nRttTimeout = nRttTimeout;
 
-    int nError = m_pDriver ? m_pDriver->Open(*this) : kNoNetwork;
+    int nError = m_pDriver ? m_pDriver->Open(*this) : WSANOTINITIALISED;
     if (nError == 0) {
         Notify(NOTIFY_PROGRESS, PROGRESS_RESOLVING, &strHost);
         // The lookup may finish (and a failed probe delete itself) before this returns.
@@ -63,7 +61,7 @@ void CTickleHost::OnResolved(int nError, const std::string& strAddress)
         Fail(nCode);
         return;
     }
-    Fail(nError != 0 ? nError : (m_nLastError != 0 ? m_nLastError : kNotConnected));
+    Fail(nError != 0 ? nError : (m_nLastError != 0 ? m_nLastError : WSAENOTCONN));
 }
 
 void CTickleHost::OnConnectEvent(int nError)
@@ -76,8 +74,8 @@ void CTickleHost::OnConnectEvent(int nError)
         m_nRtt = m_clock.TickMs() - m_nStartTick;
     int nResult = 0;
     if (m_nRttTimeout != 0 && m_nRtt > m_nRttTimeout) {
-        m_nLastError = kTimeout;
-        nResult = kTimeout;
+        m_nLastError = ERROR_TIMEOUT;
+        nResult = ERROR_TIMEOUT;
     } else {
         Notify(NOTIFY_PROGRESS, PROGRESS_CONNECTED, &m_strAddress);
     }

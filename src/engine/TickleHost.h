@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 
 class CClock;
 class CProbeDriver;

@@ -13,6 +13,7 @@
 #include "persistence/Archive.h"
 #include "persistence/CodePage.h"
 #include "persistence/FileException.h"
+#include "platform/ErrorCodes.h"
 #include "platform/FileOps.h"
 #include "platform/Clock.h"
 #include "resources/StringTable.h"
@@ -22,8 +23,6 @@ constexpr unsigned kHeader = 1107;
 constexpr std::uint32_t kVersion = 0x00010000;
 constexpr std::uint32_t kClassMarker = 0x00010000;
 constexpr std::size_t kMaxReason = 258;
-constexpr int kBadFormat = 11;
-constexpr int kInvalidName = 123;
 
 // Text-mode output: every line break becomes CR LF, in the locale's character set.
 bool AppendText(std::string& out, const std::string& text)
@@ -78,7 +77,7 @@ void CAppFileLog::AppendLine(const std::string& line)
 void CAppFileLog::Write(const std::string& line)
 {
     if (m_strPath.empty())
-        throw CFileException(CFileException::badPath, kInvalidName, m_strPath);
+        throw CFileException(CFileException::badPath, ERROR_INVALID_NAME, m_strPath);
     // Created if missing, never truncated; appends go to the end whatever others do.
     CFd fd(open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
     if (fd.Get() < 0)
@@ -94,7 +93,7 @@ void CAppFileLog::Write(const std::string& line)
         std::string head(name.size(), '\0');
         const ssize_t n = pread(fd.Get(), head.data(), head.size(), 0);
         if (n != static_cast<ssize_t>(head.size()) || strncasecmp(head.c_str(), name.c_str(), name.size()) != 0)
-            throw CFileException(CFileException::accessDenied, kBadFormat, m_strPath);
+            throw CFileException(CFileException::accessDenied, ERROR_BAD_FORMAT, m_strPath);
     } else if (!AppendText(out, LoadString(kHeader) + "\n")) {
         throw CFileException(CFileException::diskFull, -1, m_strPath);
     }

@@ -11,7 +11,7 @@
 
 #include "persistence/ArchiveException.h"
 #include "platform/OleDateTime.h"
-#include "settings/ObListSelfCleaning.h"
+#include "persistence/ObListSelfCleaning.h"
 
 // The byte encoding of the data file and of every record in it: little-endian 32-bit
 // values, counts, UTF-16 strings (8-bit ones are read too), time values, date-times,

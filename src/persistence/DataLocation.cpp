@@ -4,13 +4,11 @@
 #include <strings.h>
 
 #include "Version.h"
+#include "platform/ErrorCodes.h"
 #include "platform/FileOps.h"
 #include "persistence/SystemErrorException.h"
-#include "settings/Registry.h"
 
 namespace {
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
 constexpr const char* kCurrentVersion = "CurrentVersion";
 constexpr const char* kApplicationFolder = "<APPLICATION>";
 
@@ -39,14 +37,14 @@ void CDataLocation::SetKnownFolders(const CKnownFolders& folders)
 int CDataLocation::DataSubfolder(const std::string& strKnownFolder, bool bCreate, std::string& strOut)
 {
     if (strKnownFolder.empty())
-        return kPathNotFound;
+        return ERROR_PATH_NOT_FOUND;
     const std::string folder = WithSlash(strKnownFolder) + kestrelon::version::kCompanyName + "/" +
                                kestrelon::version::kAppName + "/";
     if (bCreate) {
         if (const int code = CreateFolders(folder); code != 0)
             return code;
     } else if (!FolderExists(folder)) {
-        return kPathNotFound;
+        return ERROR_PATH_NOT_FOUND;
     }
     strOut = folder;
     return 0;
@@ -72,7 +70,7 @@ int CDataLocation::GetDataFolder(EDataFolder kind, bool bCreate, std::string& st
         return code;
     }
     if (m_folders.m_strProgramFolder.empty())
-        return kPathNotFound;
+        return ERROR_PATH_NOT_FOUND;
     strOut = WithSlash(m_folders.m_strProgramFolder);
     return 0;
 }
@@ -127,18 +125,19 @@ bool CDataLocation::FindSwitch(const std::string& strCommandLine, std::string_vi
     return false;
 }
 
-void CDataLocation::ApplyOverrides(const CRegistry& reg, const std::string& strCommandLine)
+void CDataLocation::ApplyOverrides(const CStoredOverrides& stored, const std::string& strCommandLine)
 {
     struct COverride {
         const char* name;
+        const std::string* pStored;
         std::string* pValue;
         bool bFolder;
     };
-    for (const COverride& o : {COverride{"UserDataFolder", &m_strUserDataFolder, true},
-                               COverride{"UserDataFilePath", &m_strUserDataFilePath, false}}) {
-        std::string value = reg.ReadString(kCurrentVersion, o.name);
-        std::string source = std::string("HKEY_CURRENT_USER\\") + reg.KeyPath() + kCurrentVersion + ": " + o.name +
-                             " = " + value;
+    for (const COverride& o : {COverride{"UserDataFolder", &stored.strFolder, &m_strUserDataFolder, true},
+                               COverride{"UserDataFilePath", &stored.strFile, &m_strUserDataFilePath, false}}) {
+        std::string value = *o.pStored;
+        std::string source = std::string("HKEY_CURRENT_USER\\") + stored.strKeyPath + kCurrentVersion + ": " +
+                             o.name + " = " + value;
         std::string fromSwitch;
         const std::string switchName = std::string("/") + o.name + ":";
         if (FindSwitch(strCommandLine, switchName, fromSwitch)) {
@@ -154,13 +153,13 @@ void CDataLocation::ApplyOverrides(const CRegistry& reg, const std::string& strC
                 const std::string& program = m_folders.m_strProgramFolder;
                 *o.pValue = program.empty() ? std::string() : WithSlash(program);
                 if (program.empty())
-                    throw CSystemErrorException(kPathNotFound, source);
+                    throw CSystemErrorException(ERROR_PATH_NOT_FOUND, source);
                 value = *o.pValue;
             }
             if (!FolderExists(value))
-                throw CSystemErrorException(kPathNotFound, source);
+                throw CSystemErrorException(ERROR_PATH_NOT_FOUND, source);
         } else if (!FileExists(value)) {
-            throw CSystemErrorException(kFileNotFound, source);
+            throw CSystemErrorException(ERROR_FILE_NOT_FOUND, source);
         }
     }
 }

@@ -5,7 +5,6 @@
 
 #include "persistence/KnownFolders.h"
 
-class CRegistry;
 
 enum class EDataFolder { userAppData, commonAppData };
 
@@ -36,11 +35,18 @@ public:
     // The company and program folders below the documents folder.
     int GetDocumentsDataFolder(bool bCreate, std::string& strOut) const;
 
-    // Start-up: the "UserDataFolder" and "UserDataFilePath" values of the registry's
-    // CurrentVersion key, replaced by the "/UserDataFolder:" and "/UserDataFilePath:"
-    // switches of the command line. A folder that does not exist throws
-    // CSystemErrorException 3, a file that does not exist 2, with the source as data.
-    void ApplyOverrides(const CRegistry& reg, const std::string& strCommandLine);
+    // The overrides as the settings stored them: the "UserDataFolder" and
+    // "UserDataFilePath" values of the registry's CurrentVersion key, and the key's path
+    // for the error's source text.
+    struct CStoredOverrides {
+        std::string strKeyPath;
+        std::string strFolder;
+        std::string strFile;
+    };
+    // Start-up: the stored overrides, replaced by the "/UserDataFolder:" and
+    // "/UserDataFilePath:" switches of the command line. A folder that does not exist
+    // throws CSystemErrorException 3, a file that does not exist 2, with the source as data.
+    void ApplyOverrides(const CStoredOverrides& stored, const std::string& strCommandLine);
     // The value of a switch ("/" is put in front unless it starts with "/" or "-";
     // case is ignored): after the colon up to the next blank, or within double quotes.
     static bool FindSwitch(const std::string& strCommandLine, std::string_view switchName, std::string& strValue);

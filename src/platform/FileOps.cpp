@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileOps.h"
 
+#include "platform/ErrorCodes.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -11,9 +13,6 @@
 
 
 namespace {
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAlreadyExists = 183;
 
 class CFd {
 public:
@@ -95,11 +94,11 @@ int SystemErrorFromErrno(int err, const std::string& path)
         return 0;
     case ENOENT: {
         const std::string folder = FolderOf(path);
-        return folder.empty() || FolderExists(folder) ? kFileNotFound : kPathNotFound;
+        return folder.empty() || FolderExists(folder) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     }
     case ENOTDIR:
     case ELOOP:
-        return kPathNotFound;
+        return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -121,7 +120,7 @@ int SystemErrorFromErrno(int err, const std::string& path)
         return 112;  // disk full
     case EEXIST:
     case ENOTEMPTY:
-        return kAlreadyExists;
+        return ERROR_ALREADY_EXISTS;
     case ENAMETOOLONG:
         return 206;
     case EIO:
@@ -176,7 +175,7 @@ int CreateFolders(const std::string& folder)
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return SystemErrorFromErrno(errno, part);
     }
-    return FolderExists(folder) ? 0 : kPathNotFound;
+    return FolderExists(folder) ? 0 : ERROR_PATH_NOT_FOUND;
 }
 
 int DeleteFile(const std::string& path)
@@ -189,7 +188,7 @@ int MoveFile(const std::string& from, const std::string& to, bool bReplace)
     if (!FileExists(from))
         return SystemErrorFromErrno(ENOENT, from);
     if (!bReplace && access(to.c_str(), F_OK) == 0)
-        return kAlreadyExists;
+        return ERROR_ALREADY_EXISTS;
     if (rename(from.c_str(), to.c_str()) == 0) {
         SyncFolder(FolderOf(to));
         return 0;

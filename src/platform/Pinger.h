@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/ErrorCodes.h"
 #include "platform/LoopTimer.h"
 
 class CEventLoop;
@@ -22,8 +23,8 @@ public:
     // nCode: 0 or an error code; nRttMs: the round trip when nCode is 0.
     using Callback = std::function<void(int nCode, std::uint32_t nRttMs)>;
 
-    static constexpr int kNoIcmpSocket = 4317;
-    static constexpr int kTimedOut = 11010;
+    static constexpr int kNoIcmpSocket = ERROR_INVALID_OPERATION;
+    static constexpr int kTimedOut = IP_REQ_TIMED_OUT;
     static constexpr int kRepliesPerWake = 128;
 
     explicit CPinger(CEventLoop& loop, unsigned nTimeoutMs = 1000);

@@ -6,13 +6,11 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ErrorCodes.h"
 #include "platform/FileOps.h"
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidParameter = 87;
 
 char LowerAscii(char c)
 {
@@ -439,7 +437,7 @@ int CRegStore::CreateKey(const std::string& key)
 {
     std::vector<std::string_view> names;
     if (!SplitKeyPath(key, names))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     if (names.empty())
         return 0;
     CKeys keys;
@@ -455,15 +453,15 @@ int CRegStore::DeleteKey(const std::string& key)
 {
     std::vector<std::string_view> names;
     if (!SplitKeyPath(key, names))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     if (names.empty())
-        return kAccessDenied;  // the root cannot be deleted
+        return ERROR_ACCESS_DENIED;  // the root cannot be deleted
     CKeys keys;
     if (const int code = Read(keys); code != 0)
         return code;
     const std::string path = LowerPath(names);
     if (keys.erase(path) == 0)
-        return kFileNotFound;
+        return ERROR_FILE_NOT_FOUND;
     const std::string childPrefix = path + '\\';
     for (auto it = keys.begin(); it != keys.end();) {
         if (it->first.compare(0, childPrefix.size(), childPrefix) == 0)
@@ -478,16 +476,16 @@ int CRegStore::QueryValue(const std::string& key, const std::string& name, CRegV
 {
     std::vector<std::string_view> names;
     if (!SplitKeyPath(key, names))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     CKeys keys;
     if (const int code = Read(keys); code != 0)
         return code;
     const auto found = keys.find(LowerPath(names));
     if (found == keys.end())
-        return kFileNotFound;
+        return ERROR_FILE_NOT_FOUND;
     const auto it = FindValue(found->second.m_values, name);
     if (it == found->second.m_values.end())
-        return kFileNotFound;
+        return ERROR_FILE_NOT_FOUND;
     out = it->second;
     return 0;
 }
@@ -496,7 +494,7 @@ int CRegStore::SetValue(const std::string& key, const std::string& name, const C
 {
     std::vector<std::string_view> names;
     if (!SplitKeyPath(key, names) || !ValidValueName(name))
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     CKeys keys;
     if (const int code = Read(keys); code != 0)
         return code;

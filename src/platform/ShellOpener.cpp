@@ -11,16 +11,17 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ErrorCodes.h"
 #include "platform/EventLoop.h"
 
 namespace {
 // Results of an open, as the shell numbers them; above 32 is success.
 enum : int {
     kOutOfMemory = 8,
-    kFileNotFound = 2,
-    kPathNotFound = 3,
-    kAccessDenied = 5,
-    kBadFormat = 11,
+    kFileNotFound = ERROR_FILE_NOT_FOUND,
+    kPathNotFound = ERROR_PATH_NOT_FOUND,
+    kAccessDenied = ERROR_ACCESS_DENIED,
+    kBadFormat = ERROR_BAD_FORMAT,
     kNoAssociation = 31,
     kOtherFailure = 1,
     kStarted = 33,

@@ -2,7 +2,7 @@
 #include "settings/AppPrefs.h"
 
 #include "Version.h"
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 #include "platform/Clock.h"
 #include "platform/MessageFormat.h"
 #include "resources/StringTable.h"
@@ -15,7 +15,10 @@ constexpr std::uint32_t kLastVersionWithOldFolders = 0x00010033;
 }  // namespace
 
 CAppPrefs::CAppPrefs(CRegStore& userRoot, const CClock& clock)
-    : CRegistry(userRoot), m_dwAppVersion(kestrelon::version::kAppVersion), m_eventLog(clock), m_pClock(&clock)
+    : CRegistry(userRoot),
+      CMonitoringContext(clock),
+      m_dwAppVersion(kestrelon::version::kAppVersion),
+      m_eventLog(clock)
 {
     m_eventLog.m_pFile = &m_log;
     m_log.m_pClock = &clock;

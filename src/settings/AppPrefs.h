@@ -10,11 +10,12 @@
 #include "alerts/Email.h"
 #include "engine/MainFrameLink.h"
 #include "engine/MonitorListView.h"
+#include "engine/MonitoringContext.h"
 #include "engine/Server.h"
 #include "log/AppFileLog.h"
 #include "log/EventLog.h"
 #include "persistence/DataLocation.h"
-#include "settings/ObListSelfCleaning.h"
+#include "persistence/ObListSelfCleaning.h"
 #include "settings/Registry.h"
 
 class CArchive;
@@ -29,12 +30,10 @@ enum : std::uint32_t {
     OPT_GLOBAL_ALERTS = 0x00100000,
 };
 
-enum : std::int32_t { CONN_PERMANENT = 0, CONN_DIALUP = 1, CONN_PILOT = 2 };
-
 // The one settings object: preferences, window state, the monitors, the global server
 // record, and the run-time state that the check cycle, the scheduler and the windows
 // share. It lives for the whole run.
-class CAppPrefs : public CRegistry {
+class CAppPrefs : public CRegistry, public CMonitoringContext {
 public:
     // The data file's format: major 2, minor 0.
     static constexpr std::uint32_t FORMAT_VERSION = 0x00020000;
@@ -69,19 +68,25 @@ public:
     int RestoreDataFile(const std::string& strSource);
 
     // Logging and alert decisions after a monitor's result.
-    void ProcessResult(CServer* pServer);
+    void ProcessResult(CServer* pServer) override;
     // Recomputes m_bAllOk; when all is OK ends the alert sound, the alert message and
     // the alert tip.
     void UpdateAlertState();
     // A monitor's m_bOk changed: the next UpdateAlertState looks at every monitor again.
-    void OnMonitorOkChanged() { m_nAllOkListVersion = kNoVersion; }
+    void OnMonitorOkChanged() override { m_nAllOkListVersion = kNoVersion; }
     void ShowAlertMessage(const std::string& text);
-    void LogEvent(int nLevel, const std::string& strText);
+    void LogEvent(int nLevel, const std::string& strText) override;
+    void SetModified(bool bCounters = false) override
+    {
+        if (!bCounters || !m_bNoSave)
+            m_bModified = 1;
+    }
+    CServer& PilotServer() override { return m_globalServer; }
 
     // The object whose alert settings apply to a monitor.
     CServer& GetAlertSettings(CServer& monitor);
     // The pilot server (the global record's host, port and detection) cannot be probed.
-    bool IsPilotIncomplete() const;
+    bool IsPilotIncomplete() const override;
     // The notification tip when nothing is wrong: the file description in two lines.
     static const std::string& DefaultStatusTip();
 
@@ -92,7 +97,6 @@ public:
     std::int32_t m_bWindowVisible = 1;
     std::int32_t m_nOptionsPage = 0;
     std::uint32_t m_dwOptions = OPT_GLOBAL_ALERTS | OPT_NOTIFY_HIDDEN;
-    std::int32_t m_nConnectionType = CONN_PILOT;
     std::int32_t m_nMonitorPage = 0;
     std::uint32_t m_dwToolbarState = 0x10002800;
     std::uint32_t m_dwStatusBarState = 0x10008200;
@@ -119,21 +123,12 @@ public:
 
     // Run-time.
     std::int32_t m_bNoSave = 0;
-    std::int32_t m_nConnState = 0;
-    std::int32_t m_nConnReported = -1;
     std::int32_t m_bAllOk = 1;
     std::int32_t m_bPropertyPageOpen = 0;
     std::string m_strStatusTip;
     CDlgStatus m_dlgStatus;
     CEventLog m_eventLog;
 
-    // The parts of the program the check cycle reaches; null while they do not exist.
-    const CClock* m_pClock;
-    CProbeDriver* m_pProbeDriver = nullptr;
-    CAlertServices* m_pAlertServices = nullptr;
-    CSocketNotifySink* m_pSocketSink = nullptr;
-    CMainFrameLink* m_pMainFrame = nullptr;
-    CMonitorListView* m_pListView = nullptr;
     // The message boxes of the data file; without them errors are silent and the
     // recovery question is answered Cancel.
     CDataFilePrompts* m_pPrompts = nullptr;

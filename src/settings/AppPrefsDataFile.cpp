@@ -9,6 +9,7 @@
 #include "persistence/ExitProgram.h"
 #include "persistence/FileException.h"
 #include "persistence/DataFileIo.h"
+#include "platform/ErrorCodes.h"
 #include "platform/FileOps.h"
 #include "persistence/SystemErrorException.h"
 #include "persistence/VersionBackup.h"
@@ -18,8 +19,6 @@
 #include "settings/AppPrefs.h"
 
 namespace {
-constexpr int kPathNotFound = 3;
-constexpr int kInvalidData = 13;
 constexpr unsigned kFatalReadError = 25241;
 constexpr unsigned kRecoveryQuestion = 25242;
 constexpr const char* kCurrentVersion = "CurrentVersion";
@@ -31,7 +30,9 @@ void CAppPrefs::StartUp(const std::string& strCommandLine)
     m_dwLastRunVersion = ReadInt(kCurrentVersion, "Version", 0);
     if (m_dwLastRunVersion != m_dwAppVersion)
         WriteInt(kCurrentVersion, "Version", m_dwAppVersion);
-    m_location.ApplyOverrides(*this, strCommandLine);
+    m_location.ApplyOverrides({KeyPath(), ReadString(kCurrentVersion, "UserDataFolder"),
+                               ReadString(kCurrentVersion, "UserDataFilePath")},
+                              strCommandLine);
 }
 
 void CAppPrefs::LoadFrom(const std::string& strPath)
@@ -40,7 +41,7 @@ void CAppPrefs::LoadFrom(const std::string& strPath)
     m_dwFileAppVersion = 0;
     const std::string bytes = ReadWholeFile(strPath);
     if (bytes.empty())
-        throw CSystemErrorException(kInvalidData);
+        throw CSystemErrorException(ERROR_INVALID_DATA);
     CArchive ar(bytes, strPath);
     Serialize(ar);
 }
@@ -88,7 +89,7 @@ bool CAppPrefs::LoadDataFile()
     std::string path;
     try {
         const int code = m_location.GetUserDataFilePath(false, path);
-        if (code == kPathNotFound)
+        if (code == ERROR_PATH_NOT_FOUND)
             return true;  // no data folder yet: the defaults stand
         if (code != 0)
             throw CFileException::FromSystemError(code, path);
@@ -116,7 +117,7 @@ bool CAppPrefs::LoadDataFile()
                 }
                 std::string text = e.GetErrorMessage();
                 if (text.empty())
-                    text = SystemMessageText(kInvalidData);
+                    text = SystemMessageText(ERROR_INVALID_DATA);
                 const std::string question = FormatInserts(LoadString(kRecoveryQuestion), {path, text});
                 if (!m_pPrompts || !m_pPrompts->AskOkCancel(question, EIcon::exclamation))
                     throw CExitProgram{1};

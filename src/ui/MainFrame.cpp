@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Version.h"
-#include "alerts/Smtp.h"
 #include "engine/Server.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
@@ -28,6 +27,7 @@ constexpr unsigned kActiveInactive = 1111;
 CMainFrame::CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host)
     : m_prefs(prefs), m_loop(loop), m_host(host), m_list(prefs, host), m_gate(prefs)
 {
+    m_list.m_fnStateChanged = [this] { NotifyStateChanged(); };
 }
 
 CMainFrame::~CMainFrame()
@@ -150,6 +150,10 @@ unsigned CMainFrame::ChooseStateIcon() const
 
 void CMainFrame::UpdateStateIcon()
 {
+    // Called after every result: while other checks run, the panes and commands stay as
+    // they are; the last one to end turns the activity pane to idle.
+    if (CZAsyncSocket::LiveAutoDeleteCount() <= 1)
+        NotifyStateChanged();
     const unsigned nIcon = ChooseStateIcon();
     if (nIcon == m_nIcon)
         return;
@@ -166,6 +170,7 @@ void CMainFrame::ReportConnectionState()
     if (m_prefs.m_nConnReported != -1 && m_prefs.m_nConnReported == nUp)
         return;
     m_prefs.m_nConnReported = nUp;
+    NotifyStateChanged();
     const char* pszWhat = nType == CONN_DIALUP ? "DUN connection" : "Pilot server";
     m_prefs.LogEvent(0, std::string(pszWhat) + (nUp ? " - OK" : " - Down"));
     if (!nUp && nType == CONN_DIALUP)
@@ -183,12 +188,15 @@ void CMainFrame::StartStop()
     StopSound();
     const bool bStarting = (m_prefs.m_dwOptions & OPT_MONITORING) == 0;
     if (bStarting && m_prefs.m_nConnectionType == CONN_PILOT && m_prefs.IsPilotIncomplete()) {
-        if (m_host.AskYesNo(LoadString(kPilotQuestion))) {
-            m_loop.Post([this, alive = m_pAlive] {
+        // The answer may come much later, from the toolkit's loop; the sheet opens after it.
+        m_host.AskYesNo(LoadString(kPilotQuestion), [this, alive = m_pAlive](bool bYes) {
+            if (!bYes)
+                return;
+            m_loop.Post([this, alive] {
                 if (*alive)
                     OnCommand(ID_OPTIONS);
             });
-        }
+        });
         return;
     }
     m_prefs.m_dwOptions ^= OPT_MONITORING;
@@ -278,6 +286,28 @@ void CMainFrame::OnCommand(unsigned nId)
     default:
         break;
     }
+    NotifyStateChanged();
+}
+
+void CMainFrame::NotifyStateChanged()
+{
+    if (m_bStatePushPending)
+        return;
+    m_bStatePushPending = true;
+    m_loop.Post([this, alive = m_pAlive] {
+        if (!*alive)
+            return;
+        m_bStatePushPending = false;
+        CState state;
+        for (std::size_t i = 0; i < kStateCommands.size(); ++i)
+            state.bEnabled[i] = IsCommandEnabled(kStateCommands[i]);
+        for (std::size_t i = 0; i < kStatePanes.size(); ++i)
+            state.panes[i] = GetStatusPaneText(kStatePanes[i]);
+        if (state == m_lastState)
+            return;
+        m_lastState = std::move(state);
+        m_host.OnStateChanged();
+    });
 }
 
 bool CMainFrame::IsCommandEnabled(unsigned nId) const
@@ -324,11 +354,8 @@ std::string CMainFrame::GetStatusPaneText(unsigned nPaneId) const
     }
 }
 
-void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& notify)
+void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& /*notify*/)
 {
-    if (notify.pSocket->m_nTag == SERVER_SOCKET_TAG)
-        return;
-    // Only the mail dialogues tell anything else.
-    if (std::string strLine; CSMTP::OutcomeText(notify, strLine))
-        m_prefs.LogEvent(0, strLine);
+    // The mail context logs the outcome; here only the activity pane follows.
+    NotifyStateChanged();
 }

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/ConnectionGate.h"
 #include "engine/MainFrameLink.h"
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 #include "log/LogView.h"
 #include "platform/OleDateTime.h"
+#include "ui/Commands.h"
 #include "ui/MonitorList.h"
 
 class CAppPrefs;
@@ -47,12 +49,27 @@ public:
     void ReportConnectionState() override;
     void PostTimerTick(unsigned nTimerId) override;
     void OnSocketNotify(const SOCKET_NOTIFY& notify) override;
+    // Pushes CMainFrameHost::OnStateChanged from a posted task, once per loop pass and
+    // only when a command state or a pane text differs from the last push.
+    void NotifyStateChanged();
 
     CLogView& GetLogView() { return m_logView; }
     CMonitorList& GetMonitorList() { return m_list; }
     CConnectionGate& GetConnectionGate() { return m_gate; }
 
 private:
+    // The commands and panes whose state is pushed to the host.
+    static constexpr std::array<unsigned, 9> kStateCommands{ID_START,  ID_STOP,       ID_CHECK_ALL,
+                                                            ID_RESET_ALL, ID_REMOVE, ID_PROPERTIES,
+                                                            ID_CHECK,  ID_RESET,      ID_OPTIONS};
+    static constexpr std::array<unsigned, 4> kStatePanes{ID_PANE_MONITORS, ID_PANE_MONITORING, ID_PANE_CONNECTION,
+                                                         ID_PANE_ACTIVITY};
+    struct CState {
+        std::array<bool, kStateCommands.size()> bEnabled{};
+        std::array<std::string, kStatePanes.size()> panes;
+        bool operator==(const CState&) const = default;
+    };
+
     void StartStop();
     // Checks the due monitors from list position nFrom on, as of now.
     void CheckDueMonitors(COleDateTime now, std::size_t nFrom);
@@ -69,6 +86,8 @@ private:
     unsigned m_nTimerId = 0;
     int m_nArmedPeriod = 0;
     unsigned m_nIcon = 0;
+    bool m_bStatePushPending = false;
+    CState m_lastState;
     // Tasks posted to the loop check it, so none runs after the window is gone.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

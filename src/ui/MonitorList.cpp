@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "engine/Server.h"
 #include "platform/MessageFormat.h"
@@ -13,6 +14,7 @@ CMonitorList::CMonitorList(CAppPrefs& prefs, CMainFrameHost& host) : m_prefs(pre
 
 CMonitorList::~CMonitorList()
 {
+    *m_pAlive = false;
     Detach();
 }
 
@@ -20,6 +22,9 @@ void CMonitorList::Attach()
 {
     if (m_prefs.m_arrColumnWidths.empty())
         m_prefs.m_arrColumnWidths.assign(kDefaultWidths.begin(), kDefaultWidths.end());
+    if (m_pObserver)
+        m_pObserver->OnAboutToReset();
+    CObserver* pObserver = std::exchange(m_pObserver, nullptr);  // one reset, not a call per row
     // One row per monitor in list order (rows with equal sort texts keep that order).
     m_rows.clear();
     for (const auto& p : m_prefs.m_listServers) {
@@ -29,12 +34,16 @@ void CMonitorList::Attach()
         m_rows.back().pServer = p.get();
         FillMonitorRow(static_cast<int>(m_rows.size()) - 1, p.get());
     }
+    IndexRows();
     Sort(m_prefs.m_nSortColumn);
     ClearSelection();
     if (!m_rows.empty())
         m_rows[0].bSelected = true;
     m_prefs.m_pListView = this;
-    RowsChanged();
+    m_pObserver = pObserver;
+    if (m_pObserver)
+        m_pObserver->OnReset();
+    SelectionChanged();
 }
 
 void CMonitorList::Detach()
@@ -75,13 +84,20 @@ int CMonitorList::InsertMonitorRow(CServer* pServer)
 {
     const int nSelected = GetSelectedRow();
     const int nRow = nSelected >= 0 ? nSelected : static_cast<int>(m_rows.size());
-    ClearSelection();
+    for (CRow& other : m_rows)
+        other.bSelected = false;
     CRow row;
     row.pServer = pServer;
     row.bSelected = true;
+    for (int c = 0; c < kColumns; ++c)
+        row.cells[static_cast<std::size_t>(c)] = CellText(*pServer, c);
+    if (m_pObserver)
+        m_pObserver->OnRowsAboutToBeInserted(nRow, nRow);
     m_rows.insert(m_rows.begin() + nRow, std::move(row));
-    FillMonitorRow(nRow, pServer);
-    RowsChanged();
+    IndexRows();
+    if (m_pObserver)
+        m_pObserver->OnRowsInserted();
+    SelectionChanged();
     return nRow;
 }
 
@@ -122,15 +138,30 @@ bool CMonitorList::Sort(std::int32_t nKey)
 {
     if (nKey == 0 || nKey > kColumns || nKey < -kColumns)
         return false;
-    const int nColumn = (nKey > 0 ? nKey : -nKey) - 1;
+    const auto nColumn = static_cast<std::size_t>((nKey > 0 ? nKey : -nKey) - 1);
     // Cell texts compared as they stand, so "10" sorts before "5". Rows with equal
     // texts keep no particular order.
-    std::sort(m_rows.begin(), m_rows.end(), [&](const CRow& a, const CRow& b) {
-        const std::string& ta = a.cells[static_cast<std::size_t>(nColumn)];
-        const std::string& tb = b.cells[static_cast<std::size_t>(nColumn)];
+    std::vector<int> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::string& ta = m_rows[static_cast<std::size_t>(a)].cells[nColumn];
+        const std::string& tb = m_rows[static_cast<std::size_t>(b)].cells[nColumn];
         return nKey > 0 ? ta < tb : tb < ta;
     });
-    RowsChanged();
+    if (m_pObserver)
+        m_pObserver->OnRowsAboutToBeMoved();
+    std::vector<CRow> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newRowOf(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        newRowOf[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(order[i])]));
+    }
+    m_rows = std::move(sorted);
+    IndexRows();
+    if (m_pObserver)
+        m_pObserver->OnRowsMoved(newRowOf);
     return true;
 }
 
@@ -153,15 +184,24 @@ int CMonitorList::GetSelectedRow() const
 
 void CMonitorList::Select(int nRow)
 {
-    ClearSelection();
+    for (CRow& row : m_rows)
+        row.bSelected = false;
     if (nRow >= 0 && nRow < static_cast<int>(m_rows.size()))
         m_rows[static_cast<std::size_t>(nRow)].bSelected = true;
+    SelectionChanged();
 }
 
 void CMonitorList::ClearSelection()
 {
-    for (CRow& row : m_rows)
-        row.bSelected = false;
+    Select(-1);
+}
+
+void CMonitorList::SelectionChanged()
+{
+    if (m_pObserver)
+        m_pObserver->OnSelectionChanged();
+    if (m_fnStateChanged)
+        m_fnStateChanged();
 }
 
 void CMonitorList::ToggleEnabled(int nRow)
@@ -174,7 +214,7 @@ void CMonitorList::ToggleEnabled(int nRow)
     if (m_pObserver)
         m_pObserver->OnRowChanged(nRow);
     m_prefs.UpdateAlertState();
-    Select(nRow);
+    Select(nRow);  // tells the main window, whose monitors pane follows
 }
 
 CServer* CMonitorList::OnAdd()
@@ -197,9 +237,13 @@ void CMonitorList::OnRemove()
     if (nRow < 0)
         return;
     CServer* pServer = m_rows[static_cast<std::size_t>(nRow)].pServer;
+    if (m_pObserver)
+        m_pObserver->OnRowsAboutToBeRemoved(nRow, nRow);
     m_rows.erase(m_rows.begin() + nRow);
+    IndexRows();
+    if (m_pObserver)
+        m_pObserver->OnRowsRemoved();
     ClearSelection();
-    RowsChanged();
     m_prefs.m_listServers.Detach(pServer).reset();  // cancels a check in progress
     m_prefs.m_bModified = 1;
     m_prefs.UpdateAlertState();
@@ -212,10 +256,21 @@ void CMonitorList::OnProperties()
         return;
     CServer* pServer = m_rows[static_cast<std::size_t>(nRow)].pServer;
     pServer->m_dwFlags |= SRV_EDITING;
-    const bool bOk = m_host.EditMonitor(*pServer);
-    if (bOk)
-        RefreshEditedRow(pServer);
-    pServer->m_dwFlags &= ~SRV_EDITING;
+    m_host.EditMonitor(*pServer, [this, alive = m_pAlive, pServer](bool bOk) {
+        // The rows may have changed while the sheet was open; the monitor is touched
+        // only while it is still listed.
+        if (!*alive)
+            return;
+        const int nNow = FindRow(pServer);
+        if (nNow < 0)
+            return;
+        if (bOk) {
+            RefreshEditedRow(pServer);
+            if (m_fnStateChanged)
+                m_fnStateChanged();  // the sheet may have enabled or disabled it
+        }
+        pServer->m_dwFlags &= ~SRV_EDITING;
+    });
 }
 
 void CMonitorList::OnCheck()
@@ -240,11 +295,9 @@ int CMonitorList::FindRow(const CServer* pServer) const
     return it == m_rowOf.end() ? -1 : it->second;
 }
 
-void CMonitorList::RowsChanged()
+void CMonitorList::IndexRows()
 {
     m_rowOf.clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         m_rowOf[m_rows[i].pServer] = static_cast<int>(i);
-    if (m_pObserver)
-        m_pObserver->OnRowsChanged();
 }

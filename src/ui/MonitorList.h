@@ -2,6 +2,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,12 +29,29 @@ public:
         std::array<std::string, kColumns> cells;
     };
 
+    // A view of the rows (the Qt table model). Every change is told on the loop thread,
+    // in the begin/end pairs of an item model, so each call maps to one call of
+    // QAbstractItemModel and a view keeps its selection and scroll position. Between an
+    // "about to" call and its partner the rows are in flux: read none.
     class CObserver {
     public:
         virtual ~CObserver() = default;
-        // Rows were inserted, removed or re-ordered.
-        virtual void OnRowsChanged() = 0;
+        // Every row is replaced (the initial update).
+        virtual void OnAboutToReset() = 0;
+        virtual void OnReset() = 0;
+        // Rows nFirst to nLast (inclusive) are inserted or removed.
+        virtual void OnRowsAboutToBeInserted(int nFirst, int nLast) = 0;
+        virtual void OnRowsInserted() = 0;
+        virtual void OnRowsAboutToBeRemoved(int nFirst, int nLast) = 0;
+        virtual void OnRowsRemoved() = 0;
+        // The rows are re-ordered (sorting): newRowOf[nOld] is where the row that stood
+        // at nOld stands now.
+        virtual void OnRowsAboutToBeMoved() = 0;
+        virtual void OnRowsMoved(const std::vector<int>& newRowOf) = 0;
+        // A row's image, enabled box or texts changed.
         virtual void OnRowChanged(int nRow) = 0;
+        // The selected row changed (GetSelectedRow).
+        virtual void OnSelectionChanged() = 0;
     };
 
     CMonitorList(CAppPrefs& prefs, CMainFrameHost& host);
@@ -72,10 +91,15 @@ public:
 
     const std::vector<CRow>& Rows() const { return m_rows; }
     void SetObserver(CObserver* pObserver) { m_pObserver = pObserver; }
+    // The main window's hook: the selection or the enabled monitors changed (and with
+    // them the commands and the status panes).
+    std::function<void()> m_fnStateChanged;
 
 private:
     int FindRow(const CServer* pServer) const;
-    void RowsChanged();
+    // Rebuilds the row index after rows moved.
+    void IndexRows();
+    void SelectionChanged();
 
     CAppPrefs& m_prefs;
     CMainFrameHost& m_host;
@@ -84,4 +108,6 @@ private:
     // whenever rows move.
     std::unordered_map<const CServer*, int> m_rowOf;
     CObserver* m_pObserver = nullptr;
+    // Completions of the property sheet check it, so none runs after the list is gone.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

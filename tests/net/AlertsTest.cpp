@@ -51,7 +51,6 @@ std::string ReadFile(const std::string& path)
 class AlertsTest : public MailFixture {
 protected:
     CRealSmtpServer m_server{true};
-    CDesktopAlertServices m_services{m_prefs, m_loop, m_resolver};
 };
 
 TEST_F(AlertsTest, FailingMonitorMailsOpensAndLogs)
@@ -69,9 +68,6 @@ TEST_F(AlertsTest, FailingMonitorMailsOpensAndLogs)
                            << "\"\n";
     chmod(program.c_str(), 0755);
 
-    m_prefs.m_pProbeDriver = &m_driver;
-    m_prefs.m_pAlertServices = &m_services;
-    m_prefs.m_dlgStatus.m_pHost = &m_host;
     CServer& settings = m_prefs.m_globalServer;
     settings.m_dwFlags = SRV_MAIL_ON_BEGIN | SRV_MAIL_ON_END;
     settings.m_listBatches.GetHead()->m_dwFlags = BATCH_ENABLED;

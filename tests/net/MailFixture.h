@@ -4,39 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "alerts/DesktopAlertServices.h"
 #include "alerts/Smtp.h"
 #include "alerts/SmtpContext.h"
+#include "app/AppSession.h"
 #include "net/NetFixture.h"
-#include "platform/RegStore.h"
 #include "settings/AppPrefs.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 #include "ui/MainFrame.h"
 
-// Mail dialogues on the test's network, told to the main window, whose log lines
-// (level 0 and up) are kept.
+// Mail dialogues on the test's network, run by the session's desktop alert services
+// with the main window open; its log lines (level 0 and up) are kept.
 class MailFixture : public NetFixture {
 protected:
     static constexpr const char* kFrom = "alerts@kestrelon.test";
 
-    MailFixture() : m_root(m_dir.Path() + "/registry.reg", "HKEY_CURRENT_USER"), m_prefs(m_root, m_clock)
+    MailFixture()
     {
-        m_prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
-            if (nLevel != -1)
-                m_log.push_back(text);
-        };
         m_prefs.SetDefaults();
         m_prefs.m_nConnectionType = CONN_PERMANENT;
-        m_pFrame = std::make_unique<CMainFrame>(m_prefs, m_loop, m_host);
-        m_pFrame->Create();
+        m_session.OpenMainFrame();
         m_log.clear();
-        m_smtp.m_ppSink = &m_prefs.m_pSocketSink;
         m_smtp.m_nReplyTimeoutMs = 400;
-    }
-    ~MailFixture() override
-    {
-        if (m_pFrame)
-            m_pFrame->Destroy();
     }
 
     void Send(const std::string& server, const std::string& to, const std::string& subject = "Alert",
@@ -58,11 +49,16 @@ protected:
     }
 
     CTempDir m_dir;
-    CRegStore m_root;
     CRecordingServices m_host;
-    CAppPrefs m_prefs;
-    std::unique_ptr<CMainFrame> m_pFrame;
-    CSmtpContext m_smtp{m_loop, m_resolver};
-    CSMTP* m_pSlot = nullptr;
     std::vector<std::string> m_log;
+    CAppSession m_session{TestSessionHosts(m_host,
+                                           [this](int nLevel, const std::string& text) {
+                                               if (nLevel != -1)
+                                                   m_log.push_back(text);
+                                           }),
+                          TestSessionConfig(m_dir.Path(), m_loop, m_clock, &m_driver, nullptr)};
+    CAppPrefs& m_prefs = m_session.Prefs();
+    CDesktopAlertServices& m_services = *m_session.DesktopAlerts();
+    CSmtpContext& m_smtp = m_services.GetSmtpContext();
+    CSMTP* m_pSlot = nullptr;
 };

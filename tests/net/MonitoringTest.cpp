@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "net/NetFixture.h"
-#include "platform/RegStore.h"
+#include "app/AppSession.h"
 #include "settings/AppPrefs.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 #include "ui/Commands.h"
 #include "ui/MainFrame.h"
 
@@ -18,23 +19,11 @@ namespace {
 // The whole monitoring core on the real network of the test's namespace.
 class MonitoringTest : public NetFixture {
 protected:
-    MonitoringTest() : m_root(m_dir.Path() + "/registry.reg", "HKEY_CURRENT_USER"), m_prefs(m_root, m_clock)
+    MonitoringTest()
     {
-        m_prefs.m_pProbeDriver = &m_driver;
-        m_prefs.m_pAlertServices = &m_services;
-        m_prefs.m_dlgStatus.m_pHost = &m_services;
-        m_prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
-            if (nLevel != -1)
-                m_log.emplace_back(nLevel, text);
-        };
         m_prefs.SetDefaults();
         m_prefs.m_nConnectionType = CONN_PERMANENT;
         m_prefs.m_globalServer.m_dwFlags = 0;
-    }
-    ~MonitoringTest() override
-    {
-        if (m_pFrame)
-            m_pFrame->Destroy();
     }
     CServer& Add(const std::string& host, const std::string& port, bool bEnabled = true)
     {
@@ -47,8 +36,8 @@ protected:
     }
     void Create()
     {
-        m_pFrame = std::make_unique<CMainFrame>(m_prefs, m_loop, m_services);
-        m_pFrame->Create();
+        m_session.OpenMainFrame();
+        m_pFrame = m_session.MainFrame();
         m_log.clear();
     }
     bool AllIdle() const
@@ -66,11 +55,16 @@ protected:
     }
 
     CTempDir m_dir;
-    CRegStore m_root;
     CRecordingServices m_services;
-    CAppPrefs m_prefs;
-    std::unique_ptr<CMainFrame> m_pFrame;
     std::vector<std::pair<int, std::string>> m_log;
+    CAppSession m_session{TestSessionHosts(m_services,
+                                           [this](int nLevel, const std::string& text) {
+                                               if (nLevel != -1)
+                                                   m_log.emplace_back(nLevel, text);
+                                           }),
+                          TestSessionConfig(m_dir.Path(), m_loop, m_clock, &m_driver, &m_services)};
+    CAppPrefs& m_prefs = m_session.Prefs();
+    CMainFrame* m_pFrame = nullptr;
 };
 
 TEST_F(MonitoringTest, TickChecksLoopbackServersWithTheDesignedLines)

@@ -322,6 +322,7 @@ TEST_F(SmtpTest, EndingTheContextEndsItsDialoguesSilently)
     {
         CSmtpContext context(m_loop, m_resolver);
         context.m_ppSink = &m_prefs.m_pSocketSink;
+        context.m_fnLog = [this](const std::string& line) { m_prefs.LogEvent(0, line); };
         CSMTP::SendMail(context, &m_pSlot, "127.0.0.1:" + std::to_string(server.Port()), kFrom, "ops@kestrelon.test",
                         "Alert", "Body", false, "", "");
         RunFor(100);

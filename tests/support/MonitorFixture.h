@@ -8,39 +8,27 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppSession.h"
 #include "engine/ServerStatus.h"
 #include "platform/EventLoop.h"
-#include "platform/RegStore.h"
 #include "settings/AppPrefs.h"
 #include "support/FakeProbeDriver.h"
 #include "support/ManualClock.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 #include "ui/MainFrame.h"
 
-// The monitoring core as the program assembles it, with a manual clock, a network
-// that answers on request and recorded side effects. Log events are kept as
+// The monitoring core as the program's session assembles it, with a manual clock, a
+// network that answers on request and recorded side effects. Log events are kept as
 // (level, text).
 class MonitorFixture : public ::testing::Test {
 protected:
     MonitorFixture()
-        : m_root(m_dir.Path() + "/registry.reg", "HKEY_CURRENT_USER"), m_prefs(m_root, m_clock)
     {
         m_driver.m_pTickAdvance = &m_clock.m_nTick;
-        m_prefs.m_pProbeDriver = &m_driver;
-        m_prefs.m_pAlertServices = &m_services;
-        m_prefs.m_dlgStatus.m_pHost = &m_services;
-        m_prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
-            m_log.emplace_back(nLevel, text);
-        };
         m_prefs.SetDefaults();
         m_prefs.m_nConnectionType = CONN_PERMANENT;
-        m_frame = std::make_unique<CMainFrame>(m_prefs, m_loop, m_services);
-    }
-    ~MonitorFixture() override
-    {
-        if (m_frame)
-            m_frame->Destroy();
     }
 
     // Adds a monitor of host:port (enabled) before the window is created.
@@ -55,7 +43,8 @@ protected:
     }
     void CreateFrame()
     {
-        m_frame->Create();
+        m_session.OpenMainFrame();
+        m_frame = m_session.MainFrame();
         m_log.clear();
     }
     // Starts a manual check and ends it with nCode.
@@ -80,12 +69,15 @@ protected:
     CTempDir m_dir;
     CEventLoop m_loop;
     CManualClock m_clock;
-    CRegStore m_root;
     CFakeProbeDriver m_driver;
     CRecordingServices m_services;
-    CAppPrefs m_prefs;
-    std::unique_ptr<CMainFrame> m_frame;
     std::vector<std::pair<int, std::string>> m_log;
+    CAppSession m_session{TestSessionHosts(m_services, [this](int nLevel, const std::string& text) {
+                              m_log.emplace_back(nLevel, text);
+                          }),
+                          TestSessionConfig(m_dir.Path(), m_loop, m_clock, &m_driver, &m_services)};
+    CAppPrefs& m_prefs = m_session.Prefs();
+    CMainFrame* m_frame = nullptr;  // after CreateFrame
 };
 
 using LogLines = std::vector<std::pair<int, std::string>>;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,28 +23,42 @@ public:
         m_calls.push_back("open " + target);
         return m_nOpenError;
     }
-    void SendAlertMail(const CServer& monitor) override { m_calls.push_back("mail " + monitor.GetLabel()); }
+    void SendAlertMail(const CAlertSubject& monitor) override { m_calls.push_back("mail " + monitor.GetLabel()); }
 
     void SetStateIcon(unsigned nIconId) override { m_nIcon = nIconId; }
     void ShowMainWindow(bool bShow) override { m_calls.push_back(bShow ? "show window" : "hide window"); }
-    bool AskYesNo(const std::string& text) override
+    // Questions and sheets are answered at once, unless m_bDefer keeps the answer in
+    // m_pending until the test runs it (as a window answers later, from its own loop).
+    void AskYesNo(const std::string& text, std::function<void(bool)> onAnswer) override
     {
         m_questions.push_back(text);
-        return m_bAnswerYes;
+        Answer([this, onAnswer = std::move(onAnswer)] { onAnswer(m_bAnswerYes); });
     }
     void OpenOptions() override { m_calls.push_back("options"); }
-    bool EditMonitor(CServer& server) override
+    void EditMonitor(CServer& server, std::function<void(bool)> onClosed) override
     {
         m_calls.push_back("edit");
         m_bEditingSeen = (server.m_dwFlags & SRV_EDITING) != 0;
-        return m_bEditOk;
+        Answer([this, onClosed = std::move(onClosed)] { onClosed(m_bEditOk); });
     }
+    void OnStateChanged() override { ++m_nStatePushes; }
     void Beep() override { m_calls.push_back("beep"); }
 
     void ShowAlertWindow(const std::string& text) override { m_calls.push_back("alert window " + text); }
     void CloseAlertWindow() override { m_calls.push_back("alert window closed"); }
 
+    void Answer(std::function<void()> answer)
+    {
+        if (m_bDefer)
+            m_pending.push_back(std::move(answer));
+        else
+            answer();
+    }
+
     std::vector<std::string> m_calls;
+    bool m_bDefer = false;
+    std::vector<std::function<void()>> m_pending;
+    int m_nStatePushes = 0;
     std::vector<std::string> m_questions;
     int m_nStops = 0;
     int m_nOpenError = 0;

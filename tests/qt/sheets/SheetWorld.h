@@ -41,6 +41,7 @@ struct CWorld {
         m_prefs.m_nConnectionType = CONN_PERMANENT;
         m_prefs.Save();  // as a first start does: the data folder is there
         m_smtp.m_ppSink = &m_prefs.m_pSocketSink;
+        m_smtp.m_fnLog = [this](const std::string& line) { m_prefs.LogEvent(0, line); };
         m_context.m_fnExitProgram = [this] { ++m_nExits; };
         m_context.m_fnShowStartNotification = [this] { ++m_nNotifications; };
     }

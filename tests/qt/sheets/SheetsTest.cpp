@@ -100,12 +100,18 @@ private slots:
         CWorld& w = *m_pWorld;
         w.m_frame.Create();
         w.m_prefs.m_nMonitorPage = 2;
-        // Add in the list, its sheet opened as the main window does.
-        w.m_services.m_bEditOk = false;
+        // Add in the list, its sheet opened as the main window does: the list's
+        // completion runs when the sheet closes.
+        w.m_services.m_bDefer = true;
         CServer* pServer = w.m_frame.GetMonitorList().OnAdd();
         QVERIFY(pServer);
+        QCOMPARE(w.m_services.m_pending.size(), std::size_t{1});
         bool bDone = false, bOk = true;
-        QDialog* pSheet = Sheets::OpenMonitorSheet(nullptr, w.m_context, *pServer, [&](bool b) { bDone = true, bOk = b; });
+        QDialog* pSheet = Sheets::OpenMonitorSheet(nullptr, w.m_context, *pServer, [&](bool b) {
+            bDone = true, bOk = b;
+            w.m_services.m_bEditOk = b;
+            w.m_services.m_pending[0]();
+        });
         QVERIFY(pSheet);
         QCOMPARE(Find<QTabWidget>(pSheet, "pages")->currentIndex(), 0);  // Add opens the first page
         QVERIFY(pServer->m_dwFlags & SRV_EDITING);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/ZAsyncSocket.h"
+#include "platform/ZAsyncSocket.h"
 
+#include "platform/ErrorCodes.h"
 #include "platform/SystemMessages.h"
 #include "resources/StringTable.h"
 
 namespace {
-constexpr int kCancelled = 10004;
 constexpr unsigned kUnknownErrorText = 9999;
 constexpr int kFirstSocketCode = 10000;
 constexpr int kLastSocketCode = 11999;
@@ -56,7 +56,7 @@ void CZAsyncSocket::Fail(int nCode)
         return;
     const int nPrevious = m_nLastError;
     m_nLastError = nCode;
-    if (nCode != kCancelled) {
+    if (nCode != WSAEINTR) {
         OnError(nCode);
     } else if (!m_bCancelReported) {
         m_bCancelReported = true;
@@ -72,7 +72,7 @@ void CZAsyncSocket::Fail(int nCode)
 
 void CZAsyncSocket::Cancel()
 {
-    Fail(kCancelled);
+    Fail(WSAEINTR);
 }
 
 bool CZAsyncSocket::FormatError(int nCode, std::string& strOut)
