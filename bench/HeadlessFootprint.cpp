@@ -2,9 +2,13 @@
 // The headless program with 1000 monitors (TCP, on distinct loopback addresses, with
 // listeners in this process), a 60-second interval and the 5-second tick:
 //  - start-up to the first tick (the first "Checking" line) and to the tick's last result;
-//  - resident memory once the first round of checks is done and after a minute;
-//  - CPU used over that minute (which holds one more round of checks), in % of one core.
-// Usage: HeadlessFootprint [seconds]   (default 60). Only loopback addresses are used.
+//  - resident memory once the first round of checks is done and after the second round;
+//  - idle CPU: from 2 s after the first round, over a window in which ticks come but no
+//    monitor is due (default 45 s), in % of one core;
+//  - CPU over the minute after the first round, which holds the second round of checks.
+// CPU time is the kernel's own per-thread account (nanoseconds), summed over the threads.
+// Usage: HeadlessFootprint [idle seconds [program]]   (default 45 s, at most 55; the
+// program built with this benchmark). Only loopback addresses are used.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -12,13 +16,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,21 +112,18 @@ std::string StatusField(pid_t pid, const char* field)
     return {};
 }
 
-// User plus system time of a process, in clock ticks.
-long long CpuTicks(pid_t pid)
+// CPU time of all threads of a process, in nanoseconds.
+long long CpuNs(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoll(field);
-        if (i == 15)
-            stime = std::stoll(field);
+    long long nTotal = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        long long n = 0;
+        if (in >> n)
+            nTotal += n;
     }
-    return utime + stime;
+    return nTotal;
 }
 
 std::size_t CountLines(const std::string& text, const std::string& what)
@@ -135,7 +137,8 @@ std::size_t CountLines(const std::string& text, const std::string& what)
 
 int main(int argc, char** argv)
 {
-    const int nSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int nIdleSeconds = std::min(argc > 1 ? std::atoi(argv[1]) : 45, 55);
+    const std::string binary = argc > 2 ? argv[2] : KESTRELON_BINARY;
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
@@ -173,44 +176,67 @@ int main(int argc, char** argv)
     }
 
     const auto start = Clock::now();
-    CChildProcess program({KESTRELON_BINARY, "--headless", "--verbose"},
+    CChildProcess program({binary, "--headless", "--verbose"},
                           {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data,
                            "XDG_RUNTIME_DIR=" + home.Path() + "/run", "LC_ALL=C"});
     double nFirstTickMs = -1, nRoundMs = -1;
+    auto roundDone = [&](std::size_t nRounds) {
+        const std::string& out = program.Out();
+        return CountLines(out, " - OK\n") + CountLines(out, " - Failed") >= nRounds * kMonitors;
+    };
     while (Clock::now() - start < std::chrono::seconds(30)) {
         program.WaitForLines(1, 50);
-        const std::string& out = program.Out();
-        if (nFirstTickMs < 0 && out.find(" - Checking") != std::string::npos)
+        if (nFirstTickMs < 0 && program.Out().find(" - Checking") != std::string::npos)
             nFirstTickMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (CountLines(out, " - OK\n") + CountLines(out, " - Failed") >= kMonitors) {
+        if (roundDone(1)) {
             nRoundMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             break;
         }
         program.ReadMore();
     }
     const pid_t pid = program.Pid();
+    const auto firstRoundEnd = Clock::now();
     const std::string rssAfterRound = StatusField(pid, "VmRSS:");
-    const long long nCpuBefore = CpuTicks(pid);
-    const auto idleStart = Clock::now();
+    const long long nCpuAfterRound = CpuNs(pid);
     // Its output is read all along: a full pipe would stop the program in mid-round.
-    while (Clock::now() - idleStart < std::chrono::seconds(nSeconds)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        program.ReadMore();
-    }
-    const double nElapsed = std::chrono::duration<double>(Clock::now() - idleStart).count();
-    const long long nCpuAfter = CpuTicks(pid);
-    const std::string rssAfterIdle = StatusField(pid, "VmRSS:");
+    auto readUntil = [&](Clock::time_point until) {
+        while (Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            program.ReadMore();
+        }
+    };
+    readUntil(firstRoundEnd + std::chrono::seconds(2));
+    const long long nIdleCpuStart = CpuNs(pid);
+    const auto idleStart = Clock::now();
+    readUntil(idleStart + std::chrono::seconds(nIdleSeconds));
+    const long long nIdleCpu = CpuNs(pid) - nIdleCpuStart;
+    const double nIdleElapsed = std::chrono::duration<double>(Clock::now() - idleStart).count();
+    const bool bIdleClean = !roundDone(2);  // no check was due in the idle window
+
+    // The second round starts at the first tick 60 s after the first one.
+    const auto minuteEnd = firstRoundEnd + std::chrono::seconds(60);
+    readUntil(minuteEnd);
+    while (!roundDone(2) && Clock::now() < minuteEnd + std::chrono::seconds(20))
+        readUntil(Clock::now() + std::chrono::milliseconds(200));
+    const double nMinuteElapsed = std::chrono::duration<double>(Clock::now() - firstRoundEnd).count();
+    const long long nMinuteCpu = CpuNs(pid) - nCpuAfterRound;
+    const bool bSecondRound = roundDone(2);
+    const std::string rssAfterSecond = StatusField(pid, "VmRSS:");
     const std::string hwm = StatusField(pid, "VmHWM:");
     program.Signal(SIGTERM);
     const int nExit = program.Wait(10000);
 
-    const double nCpuPercent =
-        100.0 * static_cast<double>(nCpuAfter - nCpuBefore) / static_cast<double>(sysconf(_SC_CLK_TCK)) / nElapsed;
+    auto percent = [](long long nNs, double nSeconds) { return 100.0 * static_cast<double>(nNs) / 1e9 / nSeconds; };
     std::printf("start-up to the first tick: %.0f ms\n", nFirstTickMs);
     std::printf("start-up to the first round's last result: %.0f ms\n", nRoundMs);
     std::printf("resident after the first round:%s\n", rssAfterRound.c_str());
-    std::printf("resident after %d s:%s (peak%s)\n", nSeconds, rssAfterIdle.c_str(), hwm.c_str());
-    std::printf("CPU over %.0f s (one more round of checks in it): %.2f%% of one core\n", nElapsed, nCpuPercent);
+    std::printf("idle CPU over %.0f s (%s): %.4f%% of one core (%.2f ms)\n", nIdleElapsed,
+                bIdleClean ? "ticks, nothing due" : "A ROUND FELL IN IT", percent(nIdleCpu, nIdleElapsed),
+                static_cast<double>(nIdleCpu) / 1e6);
+    std::printf("CPU over %.0f s after the first round (%s): %.3f%% of one core (%.1f ms)\n", nMinuteElapsed,
+                bSecondRound ? "the second round in it" : "THE SECOND ROUND DID NOT END",
+                percent(nMinuteCpu, nMinuteElapsed), static_cast<double>(nMinuteCpu) / 1e6);
+    std::printf("resident after the second round:%s (peak%s)\n", rssAfterSecond.c_str(), hwm.c_str());
     std::printf("exit code after SIGTERM: %d\n", nExit);
     return 0;
 }

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One scheduler tick with 1000 due monitors on distinct loopback addresses
 // (127.0.x.y), from the tick to the last result processed, against a bare baseline
-// over the same addresses in the same run:
+// over the same addresses in the same run (the ratio of the totals, the median of each
+// tick's ratio to the baseline run beside it, and the ratio of the CPU time used):
 //  - TCP: a plain non-blocking connect loop on epoll;
 //  - ICMP: `fping -c1 -i0` (when installed; no pause between its echoes).
 // Also reported: the longest single stretch the loop thread was busy (the tick itself
-// or any later pass), which must stay short for the window to stay responsive.
-// Only loopback addresses are used.
+// or any later pass), which must stay short for the window to stay responsive, on the
+// wall clock and in the thread's CPU time (which other programs cannot stretch); and per
+// check, the system calls (all, and epoll_ctl alone) and heap allocations of ours and
+// of the baseline (system calls need tracefs and root; allocations are counted by a
+// stand-in allocator linked into this program). Only loopback addresses are used.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -33,6 +37,8 @@
 #include "platform/Pinger.h"
 #include "platform/RegStore.h"
 #include "settings/AppPrefs.h"
+#include "support/AllocationCounter.h"
+#include "support/SyscallCounter.h"
 #include "ui/MainFrame.h"
 #include "ui/MainFrameHost.h"
 
@@ -43,6 +49,26 @@ constexpr int kMonitors = 1000;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of this process and of the children it has waited for (fping), in ms.
+double ProcessCpuMs()
+{
+    double nMs = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        for (const timeval& tv : {usage.ru_utime, usage.ru_stime})
+            nMs += static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3;
+    }
+    return nMs;
+}
+
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 std::string Address(int i)
@@ -142,7 +168,8 @@ struct CCore {
         prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
             if (nLevel == -1)
                 return;
-            if (text.find(" - OK") != std::string::npos)
+            // A success ends its line; the benchmark's own counting stays cheap.
+            if (text.ends_with(" - OK"))
                 ++nResults;
             else if (text.find(" - Failed") != std::string::npos)
                 ++nResults, ++nFailures;
@@ -152,20 +179,27 @@ struct CCore {
     }
     ~CCore() { frame->Destroy(); }
 
-    // One tick over never-checked monitors; returns the time to the last result and
-    // the longest busy stretch.
-    std::pair<double, double> Tick()
+    struct CTimes {
+        double nMs;         // to the last result
+        double nBusyMs;     // the longest busy stretch of the loop thread, on the wall clock
+        double nBusyCpuMs;  // the same in the thread's CPU time, which a busy machine does not stretch
+    };
+
+    // One tick over never-checked monitors.
+    CTimes Tick()
     {
         for (auto& s : prefs.m_listServers)
             s->m_dtLastCheck = COleDateTime();
         nResults = nFailures = 0;
         // The tick runs inside a pass of the loop, as the timer runs it.
-        double nLongest = 0;
+        double nLongest = 0, nLongestCpu = 0;
         const auto start = Clock::now();
-        loop.Post([this, &nLongest] {
+        loop.Post([this, &nLongest, &nLongestCpu] {
             const auto tickStart = Clock::now();
+            const double nCpuStart = ThreadCpuMs();
             frame->OnTimer();
             nLongest = Ms(Clock::now() - tickStart);
+            nLongestCpu = ThreadCpuMs() - nCpuStart;
         });
         // A pass whose work all came from a timer would otherwise go on to wait for I/O
         // that never comes.
@@ -174,12 +208,14 @@ struct CCore {
             wake.Start(50, [] {});
             const std::uint64_t idleBefore = uv_metrics_idle_time(loop.Native());
             const auto passStart = Clock::now();
+            const double nCpuStart = ThreadCpuMs();
             loop.RunOnce(true);
             const double nIdle = static_cast<double>(uv_metrics_idle_time(loop.Native()) - idleBefore) / 1e6;
             const double nBusy = Ms(Clock::now() - passStart) - nIdle;
             nLongest = std::max(nLongest, nBusy);
+            nLongestCpu = std::max(nLongestCpu, ThreadCpuMs() - nCpuStart);
         }
-        return {Ms(Clock::now() - start), nLongest};
+        return {Ms(Clock::now() - start), nLongest, nLongestCpu};
     }
 };
 
@@ -234,33 +270,90 @@ double Fping(bool& bAvailable)
     return Ms(Clock::now() - start);
 }
 
+// System calls and allocations over a stretch of work, summed over the iterations.
+struct CCallCounts {
+    CSyscallCounter syscalls{"raw_syscalls/sys_enter"};
+    CSyscallCounter epollCtls{"syscalls/sys_enter_epoll_ctl"};
+    double nSyscalls = 0, nEpollCtls = 0, nAllocations = 0;
+
+    template <typename F>
+    auto Count(F&& work)
+    {
+        const std::uint64_t nAllocBefore = allocation_counter::Count();
+        syscalls.Start();
+        epollCtls.Start();
+        auto result = work();
+        syscalls.Stop();
+        epollCtls.Stop();
+        nAllocations += static_cast<double>(allocation_counter::Count() - nAllocBefore);
+        nSyscalls += static_cast<double>(syscalls.Count());
+        nEpollCtls += static_cast<double>(epollCtls.Count());
+        return result;
+    }
+    void Report(benchmark::State& state, const std::string& prefix, double nChecks) const
+    {
+        if (!syscalls.IsAvailable())
+            state.SetLabel("system calls not counted: needs root and tracefs "
+                           "(mount -t tracefs nodev /sys/kernel/tracing)");
+        if (syscalls.IsAvailable())
+            state.counters[prefix + "_syscalls_per_check"] = nSyscalls / nChecks;
+        if (epollCtls.IsAvailable())
+            state.counters[prefix + "_epoll_ctl_per_check"] = nEpollCtls / nChecks;
+        state.counters[prefix + "_allocs_per_check"] = nAllocations / nChecks;
+    }
+};
+
 // Runs a cold tick, then one measured tick and one baseline run per iteration, and
-// reports both with their ratio, the longest busy stretch and the failed checks.
+// reports both with their ratio, the longest busy stretch, the failed checks, and the
+// calls each made per check.
+// tidy runs before each measured run, outside the counts.
 void RunTicks(benchmark::State& state, CCore& core, const std::function<double()>& baseline,
-              const char* pszBaselineName)
+              const char* pszBaselineName, const char* pszBaselineShort, const std::function<void()>& tidy)
 {
     // The first tick after start meets cold caches and a cold kernel; it is reported
     // on its own.
     const auto cold = core.Tick();
     baseline();
-    state.counters["cold_tick_busy_ms"] = cold.second;
-    double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0;
+    state.counters["cold_tick_busy_ms"] = cold.nBusyMs;
+    double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0, nLongestCpu = 0;
+    double nOursCpu = 0, nBaselineCpu = 0;
     int nFailures = core.nFailures;
+    CCallCounts oursCalls, baselineCalls;
+    std::vector<double> ratios;  // of each tick to the baseline run right after it
     for (auto _ : state) {
-        auto [nOurs, nBusy] = core.Tick();
-        nBaselineTotal += baseline();
+        tidy();
+        double nCpuStart = ProcessCpuMs();
+        const auto ours = oursCalls.Count([&] { return core.Tick(); });
+        nOursCpu += ProcessCpuMs() - nCpuStart;
+        const double nOurs = ours.nMs;
+        tidy();
+        nCpuStart = ProcessCpuMs();
+        const double nBaseline = baselineCalls.Count(baseline);
+        nBaselineCpu += ProcessCpuMs() - nCpuStart;
+        if (nBaseline > 0)
+            ratios.push_back(nOurs / nBaseline);
+        nBaselineTotal += nBaseline;
         nOursTotal += nOurs;
-        nLongest = std::max(nLongest, nBusy);
+        nLongest = std::max(nLongest, ours.nBusyMs);
+        nLongestCpu = std::max(nLongestCpu, ours.nBusyCpuMs);
         nFailures += core.nFailures;
         state.SetIterationTime(nOurs / 1000);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = nOursTotal / n;
+    oursCalls.Report(state, "ours", n * kMonitors);
     if (nBaselineTotal > 0) {
         state.counters[pszBaselineName] = nBaselineTotal / n;
         state.counters["ratio"] = nOursTotal / nBaselineTotal;
+        // A busy machine slows single runs of either; the median of the pairs shrugs that off.
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["ratio_median"] = ratios[ratios.size() / 2];
+        // CPU time, which waiting for a busy machine's processors does not add to.
+        state.counters["cpu_ratio"] = nOursCpu / nBaselineCpu;
+        baselineCalls.Report(state, pszBaselineShort, n * kMonitors);
     }
     state.counters["longest_busy_ms"] = nLongest;
+    state.counters["longest_busy_cpu_ms"] = nLongestCpu;
     state.counters["failed_checks"] = nFailures;
 }
 
@@ -270,14 +363,8 @@ void BM_TickTcp(benchmark::State& state)
     CListeners listeners;
     CCore core(false, listeners.nPort);
     RunTicks(
-        state, core,
-        [&] {
-            listeners.Drain();
-            const double nMs = BareEpollConnect(listeners.nPort);
-            listeners.Drain();
-            return nMs;
-        },
-        "epoll_connect_ms");
+        state, core, [&] { return BareEpollConnect(listeners.nPort); }, "epoll_connect_ms", "bare",
+        [&] { listeners.Drain(); });
 }
 BENCHMARK(BM_TickTcp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -292,7 +379,7 @@ void BM_TickIcmp(benchmark::State& state)
             const double nMs = Fping(bAvailable);
             return bAvailable ? nMs : 0.0;
         },
-        "fping_ms");
+        "fping_ms", "fping", [] {});
 }
 BENCHMARK(BM_TickIcmp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace

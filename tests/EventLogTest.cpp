@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,15 @@ namespace {
 class CMemoryLogFile final : public CLogFileSink {
 public:
     bool IsEnabled() const override { return m_bEnabled; }
-    void AppendLine(const std::string& line) override { m_lines.push_back(line); }
+    void AppendLine(const std::string& line) override
+    {
+        m_lines.push_back(line);
+        if (m_fnOnLine)
+            m_fnOnLine();
+    }
     bool m_bEnabled = true;
     std::vector<std::string> m_lines;
+    std::function<void()> m_fnOnLine;
 };
 
 class EventLogTest : public ::testing::Test {
@@ -127,6 +134,24 @@ TEST_F(EventLogTest, EmptyMessageProducesNothing)
     EXPECT_THAT(Texts(), ElementsAre("transient"));
     EXPECT_TRUE(m_log.IsTransientPending());
     EXPECT_TRUE(m_file.m_lines.empty());
+}
+
+TEST_F(EventLogTest, LineLoggedWhileAnotherIsWrittenLeavesBothIntact)
+{
+    // As the log file does when writing fails: it switches itself off and says so.
+    std::vector<std::string> echoed;
+    m_log.m_fnEcho = [&](int, const std::string& text, const std::string& line) {
+        echoed.push_back(text + " | " + line.substr(m_prefix.size()));
+    };
+    m_file.m_fnOnLine = [&] {
+        m_file.m_fnOnLine = nullptr;
+        m_file.m_bEnabled = false;
+        m_log.LogEvent(0, "%1 disabled", {"File logging"}, true);
+    };
+    m_log.LogEvent(1, "%1 - OK (again)", {"host:80"}, true);
+    EXPECT_THAT(echoed, ElementsAre("File logging disabled | File logging disabled",
+                                    "host:80 - OK (again) | host:80 - OK (again)"));
+    EXPECT_THAT(Texts(), ElementsAre("host:80 - OK (again)", "File logging disabled"));
 }
 
 TEST_F(EventLogTest, LinesBeforeTheWindowExistStillReachTheFile)

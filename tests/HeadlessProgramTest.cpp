@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -22,6 +24,11 @@ TEST_P(HeadlessProgramTest, FreshUserLogsOpenedAndStoppedThenEndsOnSignal)
 {
     CChildProcess program({KESTRELON_BINARY, "--headless"}, Env());
     ASSERT_TRUE(program.WaitForLines(2, 10000)) << program.Out();
+    // The sound and desktop-open libraries are loaded when an alert first needs them.
+    std::stringstream maps;
+    maps << std::ifstream("/proc/" + std::to_string(program.Pid()) + "/maps").rdbuf();
+    EXPECT_EQ(maps.str().find("libcanberra"), std::string::npos);
+    EXPECT_EQ(maps.str().find("libgio"), std::string::npos);
     program.Signal(GetParam());
     EXPECT_EQ(program.Wait(10000), 0);
     const std::regex expected(

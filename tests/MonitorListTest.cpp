@@ -88,8 +88,11 @@ TEST_F(MonitorListTest, StatusImageFollowsTheMonitor)
     EXPECT_EQ(List().Rows()[0].nImage, 1);
     CheckWith(s, 10061);
     EXPECT_EQ(List().Rows()[0].nImage, 2);
+    EXPECT_EQ(List().Rows()[0].cells[4].rfind("0002/0002 @ ", 0), 0u);
     s.Reset(m_prefs, true);
     EXPECT_EQ(List().Rows()[0].nImage, 0);
+    // The counter cell follows the count back to 0 and drops its time.
+    EXPECT_EQ(List().Rows()[0].cells[4], "0000/0002");
 }
 
 TEST_F(MonitorListTest, SortsByCellTextAndHeaderClicksToggleTheOrder)

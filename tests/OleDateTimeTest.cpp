@@ -209,14 +209,46 @@ TEST(OleDateTimeTest, ElapsedMillisecondsRoundsToWholeSeconds)
     EXPECT_EQ(ElapsedMilliseconds(Valid(std::nan("")), Valid(0.0)), 0);
 }
 
+// The second the system clock reads; time() may lag it by a tick at a second's turn.
+std::time_t RealtimeSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
+TEST(OleDateTimeTest, SystemClockFollowsAZoneSetWithinTheSameSecond)
+{
+    // The clock keeps the local time of the current second; a new zone must not wait
+    // for the next second.
+    const CSystemClock clock;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t first = RealtimeSeconds();
+        double nUtc = 0, nShifted = 0;
+        {
+            const CTimeZone zone("UTC0");
+            nUtc = clock.Now().m_dt;
+        }
+        {
+            const CTimeZone zone("XST-5");  // five hours east of UTC
+            nShifted = clock.Now().m_dt;
+        }
+        if (RealtimeSeconds() != first)
+            continue;  // a second boundary fell in between; try again
+        EXPECT_NEAR((nShifted - nUtc) * 24.0, 5.0, 1e-6);
+        return;
+    }
+    GTEST_SKIP() << "no attempt fell within one second";
+}
+
 TEST(OleDateTimeTest, SystemClockGivesLocalWholeSecondsAndAMonotonicTick)
 {
     const CSystemClock clock;
     timespec before{};
     clock_gettime(CLOCK_MONOTONIC, &before);
-    const std::time_t first = std::time(nullptr);
+    const std::time_t first = RealtimeSeconds();
     const COleDateTime now = clock.Now();
-    const std::time_t last = std::time(nullptr);
+    const std::time_t last = RealtimeSeconds();
     const std::uint64_t tick = clock.TickMs();
     timespec after{};
     clock_gettime(CLOCK_MONOTONIC, &after);

@@ -7,8 +7,9 @@
 class CAlertSubject {
 public:
     virtual ~CAlertSubject() = default;
-    // "host:ping" or "host:port", then " - description" when there is one.
-    virtual std::string GetLabel() const = 0;
+    // "host:ping" or "host:port", then " - description" when there is one. The text
+    // stays as it is until the next call.
+    virtual const std::string& GetLabel() const = 0;
     virtual const std::string& GetHost() const = 0;
     virtual const std::string& GetDescription() const = 0;
     // The port as typed, and its number.

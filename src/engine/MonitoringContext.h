@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 class CAlertServices;
 class CClock;
@@ -27,6 +29,9 @@ public:
     // A monitor's m_bOk changed.
     virtual void OnMonitorOkChanged() = 0;
     virtual void LogEvent(int nLevel, const std::string& strText) = 0;
+    // The same with the text made from a pattern and its inserts (FormatInserts), in
+    // storage the log keeps from line to line: every check logs two lines.
+    virtual void LogEvent(int nLevel, std::string_view pattern, std::initializer_list<std::string_view> inserts) = 0;
     // The settings changed and are to be saved; bCounters: only a monitor's counters
     // (not marked once saving is off for the rest of the run).
     virtual void SetModified(bool bCounters = false) = 0;

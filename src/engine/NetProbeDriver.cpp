@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/NetProbeDriver.h"
 
+#include <chrono>
+
 #include "engine/TickleHost.h"
 #include "platform/EventLoop.h"
-#include "platform/LoopTimer.h"
 #include "platform/NameResolver.h"
 #include "platform/Pinger.h"
 #include "platform/SocketErrors.h"
@@ -28,12 +29,24 @@ CNetProbeDriver::~CNetProbeDriver()
 int CNetProbeDriver::Open(CTickleHost& probe)
 {
     Abandon(probe);
-    CState& state = m_states[&probe];
+    CState* pState = nullptr;
+    if (!m_spare.empty()) {
+        CStates::node_type node = std::move(m_spare.back());
+        m_spare.pop_back();
+        node.key() = &probe;
+        pState = &m_states.insert(std::move(node)).position->second;
+    } else {
+        pState = &m_states[&probe];
+    }
+    CState& state = *pState;
+    state.pProbe = &probe;
     state.nGeneration = m_nNextGeneration++;
-    state.pConnector = std::make_unique<CTcpConnector>(m_loop, m_resolver);
+    if (!state.pConnector)
+        state.pConnector = std::make_unique<CTcpConnector>(m_loop, m_resolver);
     if (probe.IsPing())
         return 0;  // an echo needs no socket of its own
-    state.pSocket = std::make_unique<CTcpSocket>(m_loop);
+    if (!state.pSocket)
+        state.pSocket = std::make_unique<CTcpSocket>(m_loop);
     return state.pSocket->Open();
 }
 
@@ -42,13 +55,12 @@ int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
     auto it = m_states.find(&probe);
     if (it == m_states.end())
         return WSAENOTSOCK;
-    CTickleHost* pProbe = &probe;
-    const std::uint64_t nGeneration = it->second.nGeneration;
+    // The entry outlives the lookup: releasing it cancels the lookup first.
+    CState* pState = &it->second;
     std::string address;
-    const int nError = it->second.pConnector->Resolve(
-        host, address, [this, pProbe, nGeneration](int nCode, const std::string& resolved) {
-            Deliver(pProbe, nGeneration, [pProbe, nCode, resolved](CState&) { pProbe->OnResolved(nCode, resolved); });
-        });
+    const int nError = pState->pConnector->Resolve(host, address, [this, pState](int nCode, const std::string& resolved) {
+        Deliver(*pState, EStep::kResolved, nCode, 0, resolved);
+    });
     if (nError == 0 && !address.empty())
         probe.OnResolved(0, address);  // may finish, and delete, the probe
     return nError;
@@ -59,54 +71,104 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
     auto it = m_states.find(&probe);
     if (it == m_states.end())
         return WSAENOTSOCK;
-    CState& state = it->second;
-    std::uint32_t nAddress;
-    if (!ParseDottedAddress(probe.GetAddress(), nAddress))
-        return WSAEINVAL;
-    CTickleHost* pProbe = &probe;
-    const std::uint64_t nGeneration = state.nGeneration;
+    // The entry outlives the echo and the connect: releasing it cancels them first.
+    CState* pState = &it->second;
 
     if (probe.IsPing()) {
+        std::uint32_t nAddress;
+        if (!ParseDottedAddress(probe.GetAddress(), nAddress))
+            return WSAEINVAL;
         int nError = 0;
-        state.nEcho = m_pinger.Echo(
+        pState->nEcho = m_pinger.Echo(
             nAddress,
-            [this, pProbe, nGeneration](int nCode, std::uint32_t nRttMs) {
-                Deliver(pProbe, nGeneration, [pProbe, nCode, nRttMs](CState& echoState) {
-                    echoState.nEcho = 0;
-                    if (nCode == 0)
-                        pProbe->SetRoundTripTime(nRttMs);
-                    pProbe->OnConnectEvent(nCode == CPinger::kTimedOut ? ERROR_TIMEOUT : nCode);
-                });
-            },
+            [this, pState](int nCode, std::uint32_t nRttMs) { Deliver(*pState, EStep::kEchoed, nCode, nRttMs); },
             nError);
         return nError;
     }
 
-    return state.pConnector->Connect(*state.pSocket, probe.GetAddress(), static_cast<std::uint16_t>(probe.GetPort()),
-                                     m_nConnectTimeoutMs, [this, pProbe, nGeneration](int nCode) {
-                                         Deliver(pProbe, nGeneration,
-                                                 [pProbe, nCode](CState&) { pProbe->OnConnectEvent(nCode); });
-                                     });
+    return pState->pConnector->Connect(*pState->pSocket, probe.GetAddress(), static_cast<std::uint16_t>(probe.GetPort()),
+                                       m_nConnectTimeoutMs,
+                                       [this, pState](int nCode) { Deliver(*pState, EStep::kConnected, nCode); });
 }
 
-void CNetProbeDriver::Deliver(CTickleHost* pProbe, std::uint64_t nGeneration, std::function<void(CState&)> step)
+void CNetProbeDriver::Deliver(const CState& state, EStep step, int nCode, std::uint32_t nRttMs,
+                              std::string strAddress)
 {
-    m_loop.Post([this, alive = m_pAlive, pProbe, nGeneration, step = std::move(step)] {
-        if (!*alive)
-            return;
-        auto found = m_states.find(pProbe);
-        if (found == m_states.end() || found->second.nGeneration != nGeneration)
-            return;
-        step(found->second);  // may end the probe, and with it this entry
+    m_completions.push_back({state.pProbe, state.nGeneration, step, nCode, nRttMs, std::move(strAddress)});
+    if (m_bRunPosted)
+        return;
+    m_bRunPosted = true;
+    m_loop.Post([this, alive = m_pAlive] {
+        if (*alive)
+            RunCompletions();
     });
+}
+
+void CNetProbeDriver::RunCompletions()
+{
+    m_bRunPosted = false;
+    // What is queued now; what comes meanwhile runs on a later turn, after the tasks
+    // posted before it, as posted completions always did.
+    std::size_t nLeft = m_completions.size();
+    const auto start = std::chrono::steady_clock::now();
+    const std::shared_ptr<bool> alive = m_pAlive;
+    while (nLeft-- > 0) {
+        CCompletion completion = std::move(m_completions.front());
+        m_completions.pop_front();
+        auto found = m_states.find(completion.pProbe);
+        if (found != m_states.end() && found->second.nGeneration == completion.nGeneration) {
+            Complete(completion, found->second);  // may end the probe, and with it the entry
+            if (!*alive)
+                return;
+        }
+        if (nLeft > 0 && std::chrono::steady_clock::now() - start > std::chrono::nanoseconds(kSliceNs))
+            break;
+    }
+    if (!m_completions.empty() && !m_bRunPosted) {
+        m_bRunPosted = true;
+        m_loop.Post([this, alive] {
+            if (*alive)
+                RunCompletions();
+        });
+    }
+}
+
+void CNetProbeDriver::Complete(CCompletion& completion, CState& state)
+{
+    CTickleHost* pProbe = completion.pProbe;
+    switch (completion.step) {
+    case EStep::kResolved:
+        pProbe->OnResolved(completion.nCode, completion.strAddress);
+        break;
+    case EStep::kConnected:
+        pProbe->OnConnectEvent(completion.nCode);
+        break;
+    case EStep::kEchoed:
+        state.nEcho = 0;
+        if (completion.nCode == 0)
+            pProbe->SetRoundTripTime(completion.nRttMs);
+        pProbe->OnConnectEvent(completion.nCode == CPinger::kTimedOut ? ERROR_TIMEOUT : completion.nCode);
+        break;
+    }
 }
 
 void CNetProbeDriver::Abandon(CTickleHost& probe)
 {
     auto it = m_states.find(&probe);
-    if (it == m_states.end())
-        return;
-    if (it->second.nEcho)
-        m_pinger.Cancel(it->second.nEcho);
-    m_states.erase(it);
+    if (it != m_states.end())
+        Release(it);
+}
+
+void CNetProbeDriver::Release(CStates::iterator it)
+{
+    CState& state = it->second;
+    if (state.nEcho)
+        m_pinger.Cancel(state.nEcho);
+    state.nEcho = 0;
+    if (state.pConnector)
+        state.pConnector->Cancel();  // the lookup and the connect's limit
+    if (state.pSocket)
+        state.pSocket->Close();
+    state.pProbe = nullptr;
+    m_spare.push_back(m_states.extract(it));
 }

@@ -2,6 +2,7 @@
 #include "engine/Server.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <memory>
 
@@ -43,12 +44,20 @@ int CServer::PortNumber(const std::string& strPort)
     return static_cast<int>(bNegative ? -n : n);
 }
 
-std::string CServer::GetLabel() const
+const std::string& CServer::GetLabel() const
 {
-    std::string label = (m_dwFlags & SRV_PING) ? m_strHost + ":ping"
-                                               : m_strHost + ":" + std::to_string(GetPortNumber());
+    std::string& label = m_strLabel;
+    label.assign(m_strHost);
+    label += ':';
+    if (m_dwFlags & SRV_PING) {
+        label += "ping";
+    } else {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, GetPortNumber()).ptr;
+        label.append(digits, end);
+    }
     if (!m_strDescription.empty())
-        label += " - " + m_strDescription;
+        label.append(" - ").append(m_strDescription);
     return label;
 }
 
@@ -75,7 +84,7 @@ void CServer::Check(CMonitoringContext& context, bool bManual)
         context.LogEvent(0, FormatInserts("%1 - Checking already", {GetLabel()}));
         return;
     }
-    context.LogEvent(-1, FormatInserts("%1 - Checking", {GetLabel()}));
+    context.LogEvent(-1, "%1 - Checking", {GetLabel()});
 
     m_pStatus = new CServerStatus(context, *this, bManual);  // deletes itself when done
     context.SetModified(true);

@@ -31,8 +31,8 @@ public:
     CServer(const CServer&) = delete;
     CServer& operator=(const CServer&) = delete;
 
-    // "host:ping" or "host:port", then " - description" when there is one.
-    std::string GetLabel() const override;
+    // Built anew at each call, in storage the monitor keeps (every check logs it twice).
+    const std::string& GetLabel() const override;
     // The port's integer value: its leading decimal digits, as wcstol reads them.
     int GetPortNumber() const override { return PortNumber(m_strPort); }
     static int PortNumber(const std::string& strPort);
@@ -79,4 +79,7 @@ public:
     COleDateTime m_dtLastCheck;
     CObListSelfCleaning<CSoundEvent> m_listSounds;
     CObListSelfCleaning<CBatch> m_listBatches;
+
+private:
+    mutable std::string m_strLabel;
 };

@@ -4,6 +4,35 @@
 #include "log/LogFileSink.h"
 #include "log/LogView.h"
 #include "platform/Clock.h"
+#include "platform/MessageFormat.h"
+
+namespace {
+// Marks a line under way. A line may log another while it is written (the log file
+// reports that it was switched off); that one gets storage of its own.
+class CWriting {
+public:
+    explicit CWriting(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
+    ~CWriting() { --m_nDepth; }
+    CWriting(const CWriting&) = delete;
+    CWriting& operator=(const CWriting&) = delete;
+    bool IsNested() const { return m_nDepth > 1; }
+
+private:
+    int& m_nDepth;
+};
+}  // namespace
+
+void CEventLog::LogEvent(int nLevel, std::string_view pattern, std::initializer_list<std::string_view> inserts,
+                         bool bToWindow)
+{
+    if (m_nDepth > 0) {
+        LogEvent(nLevel, FormatInserts(pattern, inserts), bToWindow);
+        return;
+    }
+    m_strText.clear();
+    AppendInserts(m_strText, pattern, inserts);
+    LogEvent(nLevel, m_strText, bToWindow);
+}
 
 void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
 {
@@ -16,7 +45,10 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
         m_lastStamp = now;
         m_strStamp = now.Format("%Y-%m-%d %X");
     }
-    const std::string line = m_strStamp + ": " + strText;
+    const CWriting writing(m_nDepth);
+    std::string nestedLine;
+    std::string& line = writing.IsNested() ? nestedLine : m_strLine;
+    line.assign(m_strStamp).append(": ").append(strText);
 
     if (bToWindow && m_pView) {
         if (m_bTransientPending && m_pView->GetCount() > 0)

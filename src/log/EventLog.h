@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/OleDateTime.h"
 
@@ -18,6 +20,9 @@ public:
 
     // level: -1 transient, 0 window only, anything else window and file.
     void LogEvent(int nLevel, const std::string& strText, bool bToWindow);
+    // The same with the text made from a pattern and its inserts (FormatInserts).
+    void LogEvent(int nLevel, std::string_view pattern, std::initializer_list<std::string_view> inserts,
+                  bool bToWindow);
 
     // The window, while it exists.
     CLogView* m_pView = nullptr;
@@ -34,4 +39,9 @@ private:
     bool m_bTransientPending = false;
     COleDateTime m_lastStamp;
     std::string m_strStamp;
+    // The text and the line being written: lines come by the thousand, so their storage
+    // is kept from one to the next.
+    std::string m_strText;
+    std::string m_strLine;
+    int m_nDepth = 0;  // lines under way
 };

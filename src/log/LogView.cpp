@@ -11,15 +11,18 @@ void CLogView::SetCapacity(std::int32_t nCapacity)
 
 void CLogView::AppendLine(const std::string& line)
 {
-    m_lines.push_back(line);
+    m_strSpare.assign(line);
+    m_lines.push_back(std::move(m_strSpare));
+    m_strSpare.clear();
     if (m_pObserver)
-        m_pObserver->OnLineAppended(line);
+        m_pObserver->OnLineAppended(m_lines.back());
 }
 
 void CLogView::DeleteFirstLine()
 {
     if (m_lines.empty())
         return;
+    m_strSpare = std::move(m_lines.front());
     m_lines.pop_front();
     if (m_pObserver)
         m_pObserver->OnFirstLineDeleted();
@@ -29,6 +32,7 @@ void CLogView::DeleteLastLine()
 {
     if (m_lines.empty())
         return;
+    m_strSpare = std::move(m_lines.back());
     m_lines.pop_back();
     if (m_pObserver)
         m_pObserver->OnLastLineDeleted();

@@ -34,5 +34,8 @@ public:
 private:
     std::int32_t m_nCapacity = 100;
     std::deque<std::string> m_lines;
+    // The storage of the last line deleted, for the next line: a full window drops a line
+    // for every line it takes.
+    std::string m_strSpare;
     CObserver* m_pObserver = nullptr;
 };

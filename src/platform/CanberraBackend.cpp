@@ -6,10 +6,43 @@
 #include <memory>
 
 #include "Version.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 // The sound of the theme that stands in for a file that cannot be played.
 constexpr const char* kWarningEventId = "dialog-warning";
+
+// The library is loaded when the first sound plays: most sessions never play one, and
+// it brings the sound server's client and the codecs along (about a megabyte resident).
+struct CCanberra {
+    decltype(&ca_context_create) pfnContextCreate = nullptr;
+    decltype(&ca_context_destroy) pfnContextDestroy = nullptr;
+    decltype(&ca_context_change_props) pfnContextChangeProps = nullptr;
+    decltype(&ca_context_play_full) pfnContextPlayFull = nullptr;
+    decltype(&ca_context_cancel) pfnContextCancel = nullptr;
+    decltype(&ca_proplist_create) pfnProplistCreate = nullptr;
+    decltype(&ca_proplist_sets) pfnProplistSets = nullptr;
+    decltype(&ca_proplist_destroy) pfnProplistDestroy = nullptr;
+    bool bLoaded = false;
+};
+
+const CCanberra& Canberra()
+{
+    static const CCanberra api = [] {
+        CCanberra a;
+        const CSharedLibrary library("libcanberra.so.0");  // the ABI of <canberra.h>
+        a.bLoaded = library.Find("ca_context_create", a.pfnContextCreate) &&
+                    library.Find("ca_context_destroy", a.pfnContextDestroy) &&
+                    library.Find("ca_context_change_props", a.pfnContextChangeProps) &&
+                    library.Find("ca_context_play_full", a.pfnContextPlayFull) &&
+                    library.Find("ca_context_cancel", a.pfnContextCancel) &&
+                    library.Find("ca_proplist_create", a.pfnProplistCreate) &&
+                    library.Find("ca_proplist_sets", a.pfnProplistSets) &&
+                    library.Find("ca_proplist_destroy", a.pfnProplistDestroy);
+        return a;
+    }();
+    return api;
+}
 
 void OnFinished(ca_context* /*pContext*/, std::uint32_t /*nId*/, int nError, void* pUser)
 {
@@ -22,32 +55,35 @@ CCanberraBackend::~CCanberraBackend()
 {
     // Ends the library's thread; sounds still playing report as cut off from here.
     if (m_pContext)
-        ca_context_destroy(m_pContext);
+        Canberra().pfnContextDestroy(m_pContext);
 }
 
 int CCanberraBackend::Start(std::uint32_t nId, const std::string& file, Callback onDone)
 {
+    const CCanberra& ca = Canberra();
+    if (!ca.bLoaded)
+        return SystemErrorFromCanberra(CA_ERROR_NODRIVER);  // no sound library on this system
     if (!m_pContext) {
-        if (const int nError = ca_context_create(&m_pContext); nError != CA_SUCCESS) {
+        if (const int nError = ca.pfnContextCreate(&m_pContext); nError != CA_SUCCESS) {
             m_pContext = nullptr;
             return SystemErrorFromCanberra(nError);
         }
-        ca_context_change_props(m_pContext, CA_PROP_APPLICATION_NAME, kestrelon::version::kAppName, nullptr);
+        ca.pfnContextChangeProps(m_pContext, CA_PROP_APPLICATION_NAME, kestrelon::version::kAppName, nullptr);
     }
     ca_proplist* pProps = nullptr;
-    if (const int nError = ca_proplist_create(&pProps); nError != CA_SUCCESS)
+    if (const int nError = ca.pfnProplistCreate(&pProps); nError != CA_SUCCESS)
         return SystemErrorFromCanberra(nError);
     if (file.empty())
-        ca_proplist_sets(pProps, CA_PROP_EVENT_ID, kWarningEventId);
+        ca.pfnProplistSets(pProps, CA_PROP_EVENT_ID, kWarningEventId);
     else
-        ca_proplist_sets(pProps, CA_PROP_MEDIA_FILENAME, file.c_str());
-    ca_proplist_sets(pProps, CA_PROP_MEDIA_ROLE, "event");
+        ca.pfnProplistSets(pProps, CA_PROP_MEDIA_FILENAME, file.c_str());
+    ca.pfnProplistSets(pProps, CA_PROP_MEDIA_ROLE, "event");
     // A user's file may change between plays; the server keeps no copy of it.
-    ca_proplist_sets(pProps, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+    ca.pfnProplistSets(pProps, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
 
     auto pDone = std::make_unique<Callback>(std::move(onDone));
-    const int nError = ca_context_play_full(m_pContext, nId, pProps, &OnFinished, pDone.get());
-    ca_proplist_destroy(pProps);
+    const int nError = ca.pfnContextPlayFull(m_pContext, nId, pProps, &OnFinished, pDone.get());
+    ca.pfnProplistDestroy(pProps);
     if (nError != CA_SUCCESS)
         return SystemErrorFromCanberra(nError);
     pDone.release();  // freed by OnFinished, which the library calls once
@@ -57,7 +93,7 @@ int CCanberraBackend::Start(std::uint32_t nId, const std::string& file, Callback
 void CCanberraBackend::Cancel(std::uint32_t nId)
 {
     if (m_pContext)
-        ca_context_cancel(m_pContext, nId);
+        Canberra().pfnContextCancel(m_pContext, nId);
 }
 
 int CCanberraBackend::SystemErrorFromCanberra(int nError)

@@ -5,8 +5,8 @@
 struct ca_context;
 
 // Plays through libcanberra (PulseAudio, PipeWire or ALSA, whichever its drivers
-// reach). The connection is made at the first sound, so a program that never plays
-// one never touches the sound server.
+// reach). The library is loaded and the connection made at the first sound, so a
+// program that never plays one never maps it nor touches the sound server.
 class CCanberraBackend final : public CSoundBackend {
 public:
     CCanberraBackend() = default;

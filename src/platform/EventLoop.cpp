@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/EventLoop.h"
 
+#include <sys/ioctl.h>
 #include <uv.h>
 
 #include <system_error>
 #include <utility>
+
+#include "platform/FdWatchSet.h"
+#include "platform/LoopTimerQueue.h"
 
 // A timer owns its handle and its task; both live until the handle's close callback, so a
 // callback may kill or replace its own timer and still use its captures.
@@ -32,6 +36,8 @@ CEventLoop::CEventLoop() : m_pLoop(new uv_loop_t), m_pAsync(new uv_async_t) {
     m_pLoop->data = this;
     uv_async_init(m_pLoop, m_pAsync, OnAsync);
     m_pAsync->data = this;
+    m_pWatchSet = std::make_unique<CFdWatchSet>(m_pLoop);
+    m_pTimerQueue = std::make_unique<CLoopTimerQueue>(m_pLoop);
     // libuv registers descriptors with epoll only when it polls; one pass now makes the
     // backend descriptor report posts from the start, before anyone runs the loop.
     RunPass(UV_RUN_NOWAIT);
@@ -39,6 +45,8 @@ CEventLoop::CEventLoop() : m_pLoop(new uv_loop_t), m_pAsync(new uv_async_t) {
 
 CEventLoop::~CEventLoop() {
     m_bInPass = true;  // closing below must not try to wake the loop
+    m_pWatchSet->Close();
+    m_pTimerQueue->Close();
     for (auto& [id, pTimer] : m_timers) {
         pTimer->m_bLive = false;
         uv_close(AsHandle(&pTimer->m_handle), [](uv_handle_t* h) { delete static_cast<CTimer*>(h->data); });
@@ -73,6 +81,8 @@ CEventLoop::~CEventLoop() {
     uv_close(AsHandle(m_pAsync), [](uv_handle_t* h) { delete reinterpret_cast<uv_async_t*>(h); });
     while (uv_loop_close(m_pLoop) == UV_EBUSY)
         uv_run(m_pLoop, UV_RUN_DEFAULT);
+    m_pWatchSet.reset();
+    m_pTimerQueue.reset();
     delete m_pLoop;
 }
 
@@ -152,13 +162,19 @@ void CEventLoop::OnTimer(uv_timer_s* handle) {
 }
 
 std::unique_ptr<CFdWatch> CEventLoop::Watch(int fd, unsigned events, CFdWatch::Callback cb) {
-    if (!cb)
-        return nullptr;
-    std::unique_ptr<CFdWatch> pWatch(new CFdWatch(*this, fd, std::move(cb)));
-    if (pWatch->m_pHandle == nullptr)
-        return nullptr;
-    pWatch->Change(events);
+    std::unique_ptr<CFdWatch> pWatch = WatchNonBlocking(fd, events, std::move(cb));
+    if (pWatch) {
+        int on = 1;
+        ioctl(fd, FIONBIO, &on);
+    }
     return pWatch;
+}
+
+std::unique_ptr<CFdWatch> CEventLoop::WatchNonBlocking(int fd, unsigned events, CFdWatch::Callback cb) {
+    if (!cb || fd < 0)
+        return nullptr;
+    std::unique_ptr<CFdWatch> pWatch(new CFdWatch(*m_pWatchSet, fd, std::move(cb)));
+    return pWatch->Register(events) ? std::move(pWatch) : nullptr;
 }
 
 bool CEventLoop::OnSignal(int signum, Task onSignal) {

@@ -10,10 +10,11 @@
 struct uv_loop_s;
 struct uv_async_s;
 struct uv_timer_s;
-struct uv_poll_s;
 struct uv_signal_s;
 
 class CEventLoop;
+class CFdWatchSet;
+class CLoopTimerQueue;
 
 // A descriptor watched by the loop; stops watching when destroyed, at once: no callback
 // follows, even one already due in the same pass. The callback may destroy its own watch
@@ -21,7 +22,8 @@ class CEventLoop;
 class CFdWatch {
 public:
     enum : unsigned { kReadable = 1, kWritable = 2, kHangUp = 4 };
-    // events: the kinds that are ready; status: 0, or a negative errno when polling failed.
+    // events: the kinds that are ready; status: 0, or a negative errno when polling failed
+    // (an error condition on the descriptor), which also pauses the watch.
     using Callback = std::function<void(unsigned events, int status)>;
 
     ~CFdWatch();
@@ -34,12 +36,20 @@ public:
 
 private:
     friend class CEventLoop;
-    CFdWatch(CEventLoop& loop, int fd, Callback cb);
-    static void OnPoll(uv_poll_s* handle, int status, int events);
+    friend class CFdWatchSet;
+    CFdWatch(CFdWatchSet& set, int fd, Callback cb);
+    // Puts the descriptor in the set, armed for events; false when epoll refuses it.
+    bool Register(unsigned events);
+    // The kernel delivered these epoll events (and with them disarmed the descriptor).
+    void OnEvents(std::uint32_t nEpollEvents);
+    void Arm();
 
+    CFdWatchSet& m_set;
     int m_fd;
     Callback m_cb;
-    uv_poll_s* m_pHandle;  // freed in its close callback, after the loop lets go of it
+    unsigned m_nWanted = 0;  // what the owner watches for; 0 while paused
+    unsigned m_nArmed = 0;   // what the kernel would report now; 0 once it delivered an event
+    bool* m_pbDestroyed = nullptr;  // set while the callback runs
 };
 
 // The one event loop of the program. Everything runs on the thread that runs it;
@@ -67,6 +77,8 @@ public:
     // One watch per descriptor; nullptr when fd cannot be watched (a regular file, a
     // closed descriptor, one already watched). The descriptor is made non-blocking.
     std::unique_ptr<CFdWatch> Watch(int fd, unsigned events, CFdWatch::Callback cb);
+    // The same for a descriptor opened non-blocking: no system call but the watch's own.
+    std::unique_ptr<CFdWatch> WatchNonBlocking(int fd, unsigned events, CFdWatch::Callback cb);
 
     // Calls onSignal on the loop thread whenever the process receives signum; replaces an
     // earlier handler of signum, an empty task removes it. False for an invalid signum.
@@ -107,6 +119,8 @@ private:
 
     uv_loop_s* m_pLoop;
     uv_async_s* m_pAsync;
+    std::unique_ptr<CFdWatchSet> m_pWatchSet;
+    std::unique_ptr<CLoopTimerQueue> m_pTimerQueue;
     std::mutex m_mutex;
     std::deque<Task> m_posted;
     std::map<unsigned, CTimer*> m_timers;

@@ -1,72 +1,98 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <uv.h>
+#include <sys/epoll.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/EventLoop.h"
+#include "platform/FdWatchSet.h"
 
 namespace {
-int ToUv(unsigned events) {
-    int uvEvents = 0;
+std::uint32_t ToEpoll(unsigned events)
+{
+    std::uint32_t nEpoll = 0;
     if (events & CFdWatch::kReadable)
-        uvEvents |= UV_READABLE;
+        nEpoll |= EPOLLIN;
     if (events & CFdWatch::kWritable)
-        uvEvents |= UV_WRITABLE;
+        nEpoll |= EPOLLOUT;
     if (events & CFdWatch::kHangUp)
-        uvEvents |= UV_DISCONNECT;
-    return uvEvents;
+        nEpoll |= EPOLLRDHUP;
+    return nEpoll;
 }
 
-unsigned FromUv(int uvEvents) {
+unsigned FromEpoll(std::uint32_t nEpoll)
+{
     unsigned events = 0;
-    if (uvEvents & UV_READABLE)
+    if (nEpoll & EPOLLIN)
         events |= CFdWatch::kReadable;
-    if (uvEvents & UV_WRITABLE)
+    if (nEpoll & EPOLLOUT)
         events |= CFdWatch::kWritable;
-    if (uvEvents & UV_DISCONNECT)
+    if (nEpoll & EPOLLRDHUP)
         events |= CFdWatch::kHangUp;
     return events;
 }
-
-CEventLoop& LoopOf(uv_poll_t* pHandle) { return *static_cast<CEventLoop*>(pHandle->loop->data); }
 }  // namespace
 
-CFdWatch::CFdWatch(CEventLoop& loop, int fd, Callback cb) : m_fd(fd), m_cb(std::move(cb)), m_pHandle(new uv_poll_t) {
-    // uv_poll_init fails before touching the loop, so the handle can simply be freed.
-    if (uv_poll_init(loop.m_pLoop, m_pHandle, fd) != 0) {
-        delete m_pHandle;
-        m_pHandle = nullptr;
-        return;
+CFdWatch::CFdWatch(CFdWatchSet& set, int fd, Callback cb) : m_set(set), m_fd(fd), m_cb(std::move(cb)) {}
+
+CFdWatch::~CFdWatch()
+{
+    if (m_fd >= 0)
+        m_set.Remove(*this, m_fd);
+    if (m_pbDestroyed)
+        *m_pbDestroyed = true;
+}
+
+bool CFdWatch::Register(unsigned events)
+{
+    if (m_set.Add(*this, m_fd, ToEpoll(events)) != 0) {
+        m_fd = -1;  // never in the set
+        return false;
     }
-    m_pHandle->data = this;
+    m_nWanted = m_nArmed = events;
+    return true;
 }
 
-CFdWatch::~CFdWatch() {
-    if (m_pHandle == nullptr)
-        return;
-    // Closing stops polling and drops events of this pass that libuv already fetched for
-    // the descriptor; data = nullptr is the guard should one slip through anyway.
-    m_pHandle->data = nullptr;
-    CEventLoop& loop = LoopOf(m_pHandle);
-    uv_close(reinterpret_cast<uv_handle_t*>(m_pHandle),
-             [](uv_handle_t* h) { delete reinterpret_cast<uv_poll_t*>(h); });
-    loop.WakeIfIdle();
+void CFdWatch::Change(unsigned events)
+{
+    m_nWanted = events;
+    // Pausing costs nothing: an event that comes meanwhile is dropped (and disarms the
+    // descriptor). The kernel sees a change only when it would report the wrong kinds.
+    if (events != 0 && events != m_nArmed)
+        Arm();
 }
 
-void CFdWatch::Change(unsigned events) {
-    if (events == 0) {
-        uv_poll_stop(m_pHandle);
+void CFdWatch::Arm()
+{
+    m_set.Arm(*this, m_fd, ToEpoll(m_nWanted));
+    m_nArmed = m_nWanted;
+}
+
+void CFdWatch::OnEvents(std::uint32_t nEpollEvents)
+{
+    m_nArmed = 0;
+    if (m_nWanted == 0)
         return;
+    // As libuv reports them: a bare error or hang-up condition reports every kind watched
+    // for (a reader then sees the end or the error); an error fails the poll.
+    const std::uint32_t nWatched = ToEpoll(m_nWanted);
+    std::uint32_t nEvents = nEpollEvents & (nWatched | EPOLLERR | EPOLLHUP);
+    if (nEvents == EPOLLERR || nEvents == EPOLLHUP)
+        nEvents |= nWatched;
+    if (nEvents != 0) {
+        bool bDestroyed = false;
+        m_pbDestroyed = &bDestroyed;
+        if (nEvents & EPOLLERR) {
+            m_nWanted = 0;
+            m_cb(0, -EBADF);
+        } else {
+            m_cb(FromEpoll(nEvents), 0);
+        }
+        // Nothing of this watch is touched once its callback destroyed it.
+        if (bDestroyed)
+            return;
+        m_pbDestroyed = nullptr;
     }
-    uv_poll_start(m_pHandle, ToUv(events), OnPoll);
-    // libuv hands the descriptor to epoll on its next poll; outside a pass nobody may poll soon.
-    LoopOf(m_pHandle).WakeIfIdle();
-}
-
-void CFdWatch::OnPoll(uv_poll_s* handle, int status, int events) {
-    auto* pWatch = static_cast<CFdWatch*>(handle->data);
-    if (pWatch == nullptr)
-        return;
-    // Nothing of pWatch is touched after the call: the callback may destroy it.
-    pWatch->m_cb(FromUv(events), status);
+    if (m_nWanted != 0 && m_nArmed == 0)
+        Arm();
 }

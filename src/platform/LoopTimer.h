@@ -4,10 +4,9 @@
 #include <functional>
 
 class CEventLoop;
-struct uv_timer_s;
 
 // A one-shot timer on the loop, for time-outs. Stopping or destroying it is immediate:
-// its callback does not run afterwards.
+// its callback does not run afterwards. Destroy timers before their loop.
 class CLoopTimer {
 public:
     explicit CLoopTimer(CEventLoop& loop);
@@ -21,10 +20,17 @@ public:
     bool IsActive() const { return m_bActive; }
 
 private:
-    static void OnExpire(uv_timer_s* handle);
+    friend class CLoopTimerQueue;
+    // Called by the loop's queue, which has already taken the timer out.
+    void Expire();
 
     CEventLoop& m_loop;
-    uv_timer_s* m_pHandle;  // freed in its close callback
     std::function<void()> m_onExpire;
-    bool m_bActive = false;
+    bool m_bActive = false;  // also: in the loop's queue
+    // Its place in the queue while active.
+    std::uint64_t m_nLengthMs = 0;
+    std::uint64_t m_nDueMs = 0;
+    std::uint64_t m_nOrder = 0;  // of starting, which breaks ties between equal due times
+    CLoopTimer* m_pPrev = nullptr;
+    CLoopTimer* m_pNext = nullptr;
 };

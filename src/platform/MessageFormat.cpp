@@ -16,6 +16,12 @@ std::string FormatInserts(std::string_view pattern, std::initializer_list<std::s
 {
     std::string out;
     out.reserve(pattern.size());
+    AppendInserts(out, pattern, inserts);
+    return out;
+}
+
+void AppendInserts(std::string& out, std::string_view pattern, std::initializer_list<std::string_view> inserts)
+{
     const std::size_t size = pattern.size();
     for (std::size_t i = 0; i < size; ++i) {
         const char c = pattern[i];
@@ -26,7 +32,7 @@ std::string FormatInserts(std::string_view pattern, std::initializer_list<std::s
         }
         const char next = pattern[++i];
         if (next == '0')
-            return out;
+            return;
         if (IsDigit(next)) {
             // At most two digits: "%123" is insert 12 followed by "3".
             std::size_t number = static_cast<std::size_t>(next - '0');
@@ -58,7 +64,6 @@ std::string FormatInserts(std::string_view pattern, std::initializer_list<std::s
             break;
         }
     }
-    return out;
 }
 
 std::string Sprintf(const char* format, ...)

@@ -10,6 +10,8 @@
 // "!s!" style suffix, which is dropped. Missing inserts are left out. The result is
 // never read as a pattern again.
 std::string FormatInserts(std::string_view pattern, std::initializer_list<std::string_view> inserts);
+// The same, appended to out (which keeps its storage from one text to the next).
+void AppendInserts(std::string& out, std::string_view pattern, std::initializer_list<std::string_view> inserts);
 
 // printf-style formatting into a string.
 std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -13,6 +13,7 @@
 
 #include "platform/ErrorCodes.h"
 #include "platform/EventLoop.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 // Results of an open, as the shell numbers them; above 32 is success.
@@ -26,6 +27,41 @@ enum : int {
     kOtherFailure = 1,
     kStarted = 33,
 };
+
+// GIO is loaded when the first document or URL is opened: it brings GLib, GObject and
+// their dependencies along (about a megabyte resident), which most sessions never need.
+struct CGio {
+    decltype(&g_filename_to_uri) pfnFilenameToUri = nullptr;
+    decltype(&g_free) pfnFree = nullptr;
+    decltype(&g_clear_error) pfnClearError = nullptr;
+    decltype(&g_app_info_launch_default_for_uri) pfnLaunchDefaultForUri = nullptr;
+    decltype(&g_io_error_quark) pfnIoErrorQuark = nullptr;
+    decltype(&g_spawn_error_quark) pfnSpawnErrorQuark = nullptr;
+    // The plain-text editor of "View...".
+    decltype(&g_app_info_get_default_for_type) pfnDefaultForType = nullptr;
+    decltype(&g_file_new_for_path) pfnFileForPath = nullptr;
+    decltype(&g_app_info_launch) pfnLaunch = nullptr;
+    decltype(&g_object_unref) pfnUnref = nullptr;
+    bool bLoaded = false;
+};
+
+const CGio& Gio()
+{
+    static const CGio api = [] {
+        CGio a;
+        const CSharedLibrary library("libgio-2.0.so.0");  // the ABI of <gio/gio.h>; GLib comes with it
+        a.bLoaded = library.Find("g_filename_to_uri", a.pfnFilenameToUri) && library.Find("g_free", a.pfnFree) &&
+                    library.Find("g_clear_error", a.pfnClearError) &&
+                    library.Find("g_app_info_launch_default_for_uri", a.pfnLaunchDefaultForUri) &&
+                    library.Find("g_io_error_quark", a.pfnIoErrorQuark) &&
+                    library.Find("g_spawn_error_quark", a.pfnSpawnErrorQuark) &&
+                    library.Find("g_app_info_get_default_for_type", a.pfnDefaultForType) &&
+                    library.Find("g_file_new_for_path", a.pfnFileForPath) &&
+                    library.Find("g_app_info_launch", a.pfnLaunch) && library.Find("g_object_unref", a.pfnUnref);
+        return a;
+    }();
+    return api;
+}
 
 struct CChild {
     uv_process_t handle;
@@ -120,10 +156,10 @@ int MissingTargetResult(const std::string& target)
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
 }
 // The shell result of a failed launch; frees the error.
-int ShellResultFromGError(GError* pError)
+int ShellResultFromGError(const CGio& gio, GError* pError)
 {
     int nResult = kOtherFailure;
-    if (pError && pError->domain == G_IO_ERROR) {
+    if (pError && pError->domain == gio.pfnIoErrorQuark()) {
         switch (pError->code) {
         case G_IO_ERROR_NOT_SUPPORTED: nResult = kNoAssociation; break;
         case G_IO_ERROR_NOT_FOUND: nResult = kFileNotFound; break;
@@ -132,7 +168,7 @@ int ShellResultFromGError(GError* pError)
         case G_IO_ERROR_INVALID_FILENAME: nResult = kPathNotFound; break;
         default: break;
         }
-    } else if (pError && pError->domain == G_SPAWN_ERROR) {
+    } else if (pError && pError->domain == gio.pfnSpawnErrorQuark()) {
         // The handler itself could not be started.
         switch (pError->code) {
         case G_SPAWN_ERROR_NOENT: nResult = kFileNotFound; break;
@@ -143,42 +179,49 @@ int ShellResultFromGError(GError* pError)
         default: break;
         }
     }
-    g_clear_error(&pError);
+    gio.pfnClearError(&pError);
     return nResult;
 }
 
+// Hands a URI or an absolute path to the desktop's default handler (on any thread).
 int Launch(const std::string& uriOrPath)
 {
+    const CGio& gio = Gio();
+    if (!gio.bLoaded)
+        return kNoAssociation;  // no desktop handlers on this system
     std::string uri = uriOrPath;
     if (!uriOrPath.empty() && uriOrPath[0] == '/') {
         GError* pError = nullptr;
-        gchar* pUri = g_filename_to_uri(uriOrPath.c_str(), nullptr, &pError);
+        gchar* pUri = gio.pfnFilenameToUri(uriOrPath.c_str(), nullptr, &pError);
         if (!pUri) {
-            g_clear_error(&pError);
+            gio.pfnClearError(&pError);
             return kPathNotFound;
         }
         uri = pUri;
-        g_free(pUri);
+        gio.pfnFree(pUri);
     }
     GError* pError = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &pError))
+    if (gio.pfnLaunchDefaultForUri(uri.c_str(), nullptr, &pError))
         return kStarted;
-    return ShellResultFromGError(pError);
+    return ShellResultFromGError(gio, pError);
 }
 
 // The handler of plain text, as the editor of last resort for a file.
 int LaunchAsText(const std::string& path)
 {
-    GAppInfo* pApp = g_app_info_get_default_for_type("text/plain", FALSE);
+    const CGio& gio = Gio();
+    if (!gio.bLoaded)
+        return kNoAssociation;
+    GAppInfo* pApp = gio.pfnDefaultForType("text/plain", FALSE);
     if (!pApp)
         return kNoAssociation;
-    GFile* pFile = g_file_new_for_path(path.c_str());
+    GFile* pFile = gio.pfnFileForPath(path.c_str());
     GList files{pFile, nullptr, nullptr};
     GError* pError = nullptr;
-    const bool bLaunched = g_app_info_launch(pApp, &files, nullptr, &pError);
-    g_object_unref(pFile);
-    g_object_unref(pApp);
-    return bLaunched ? kStarted : ShellResultFromGError(pError);
+    const bool bLaunched = gio.pfnLaunch(pApp, &files, nullptr, &pError);
+    gio.pfnUnref(pFile);
+    gio.pfnUnref(pApp);
+    return bLaunched ? kStarted : ShellResultFromGError(gio, pError);
 }
 
 struct CLaunchJob {

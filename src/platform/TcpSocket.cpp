@@ -37,7 +37,7 @@ int CTcpSocket::Connect(std::uint32_t nAddress, std::uint16_t nPort, std::functi
     // Also when the connection was made at once: the outcome always arrives from the
     // loop, after this call has returned.
     m_onConnected = std::move(onDone);
-    m_pWatch = m_loop.Watch(m_fd, CFdWatch::kWritable, [this](unsigned events, int status) { OnEvents(events, status); });
+    m_pWatch = m_loop.WatchNonBlocking(m_fd, CFdWatch::kWritable, [this](unsigned events, int status) { OnEvents(events, status); });
     return m_pWatch ? 0 : WSAENOBUFS;
 }
 
@@ -71,7 +71,7 @@ void CTcpSocket::WatchReadable(std::function<void()> onReadable)
     if (m_fd < 0)
         return;
     if (!m_pWatch)
-        m_pWatch = m_loop.Watch(m_fd, CFdWatch::kReadable, [this](unsigned events, int status) { OnEvents(events, status); });
+        m_pWatch = m_loop.WatchNonBlocking(m_fd, CFdWatch::kReadable, [this](unsigned events, int status) { OnEvents(events, status); });
     else if (!m_onConnected)
         m_pWatch->Change(CFdWatch::kReadable);
 }

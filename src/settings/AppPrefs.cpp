@@ -121,6 +121,11 @@ void CAppPrefs::LogEvent(int nLevel, const std::string& strText)
     m_eventLog.LogEvent(nLevel, strText, m_bLogWindow != 0);
 }
 
+void CAppPrefs::LogEvent(int nLevel, std::string_view pattern, std::initializer_list<std::string_view> inserts)
+{
+    m_eventLog.LogEvent(nLevel, pattern, inserts, m_bLogWindow != 0);
+}
+
 void CAppPrefs::ShowAlertMessage(const std::string& text)
 {
     m_dlgStatus.Show(text);
@@ -133,11 +138,11 @@ void CAppPrefs::ProcessResult(CServer* pServer)
     CServer& m = *pServer;
     m_pListView->UpdateMonitorRow(&m);
     CServer& s = GetAlertSettings(m);
-    const std::string label = m.GetLabel();
+    const std::string& label = m.GetLabel();
 
     if (m.m_bOk) {
         if (m.m_bPrevOk) {
-            LogEvent(0, FormatInserts("%1 - OK", {label}));
+            LogEvent(0, "%1 - OK", {label});
         } else {
             LogEvent(1, FormatInserts("%1 - OK (again)", {label}));
             if (m.m_bAlertEnded)

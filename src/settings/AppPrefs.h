@@ -2,7 +2,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alerts/AlertServices.h"
@@ -76,6 +78,7 @@ public:
     void OnMonitorOkChanged() override { m_nAllOkListVersion = kNoVersion; }
     void ShowAlertMessage(const std::string& text);
     void LogEvent(int nLevel, const std::string& strText) override;
+    void LogEvent(int nLevel, std::string_view pattern, std::initializer_list<std::string_view> inserts) override;
     void SetModified(bool bCounters = false) override
     {
         if (!bCounters || !m_bNoSave)

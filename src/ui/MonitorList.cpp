@@ -104,8 +104,10 @@ int CMonitorList::InsertMonitorRow(CServer* pServer)
 void CMonitorList::FillMonitorRow(int nRow, CServer* pServer)
 {
     CRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < 4; ++c)
         row.cells[static_cast<std::size_t>(c)] = CellText(*pServer, c);
+    UpdateCounterCell(row, *pServer, 4, true);
+    UpdateCounterCell(row, *pServer, 5, true);
     if (m_pObserver)
         m_pObserver->OnRowChanged(nRow);
 }
@@ -118,8 +120,8 @@ void CMonitorList::UpdateMonitorRow(CServer* pServer)
     CRow& row = m_rows[static_cast<std::size_t>(nRow)];
     row.nImage = pServer->GetStatusImage();
     // Only the counters change with a result; the list is not re-sorted.
-    row.cells[4] = CellText(*pServer, 4);
-    row.cells[5] = CellText(*pServer, 5);
+    UpdateCounterCell(row, *pServer, 4, false);
+    UpdateCounterCell(row, *pServer, 5, false);
     if (m_pObserver)
         m_pObserver->OnRowChanged(nRow);
     m_prefs.UpdateAlertState();
@@ -287,6 +289,35 @@ void CMonitorList::OnReset()
     const int nRow = GetSelectedRow();
     if (nRow >= 0)
         m_rows[static_cast<std::size_t>(nRow)].pServer->Reset(m_prefs, true);
+}
+
+CMonitorList::CCounters CMonitorList::CountersOf(const CServer& s, int nColumn)
+{
+    CCounters counters;
+    const COleDateTime* pStamp = nullptr;
+    if (nColumn == 4) {
+        counters.nCount = s.m_nFailCount;
+        counters.nOf = s.m_nAlertAfter;
+        pStamp = &s.m_dtLastCheck;
+    } else {
+        counters.nCount = s.m_nRunAlerts;
+        counters.nOf = s.m_nAlerts;
+        pStamp = &s.m_dtAlertStart;
+    }
+    counters.bStamped = counters.nCount != 0 && pStamp->IsValid();
+    if (counters.bStamped)
+        counters.dtStamp = pStamp->m_dt;
+    return counters;
+}
+
+void CMonitorList::UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce)
+{
+    CCounters& shown = row.counters[static_cast<std::size_t>(nColumn - 4)];
+    const CCounters now = CountersOf(server, nColumn);
+    if (!bForce && now == shown)
+        return;
+    shown = now;
+    row.cells[static_cast<std::size_t>(nColumn)] = CellText(server, nColumn);
 }
 
 int CMonitorList::FindRow(const CServer* pServer) const

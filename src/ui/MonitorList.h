@@ -22,11 +22,24 @@ public:
     static constexpr std::size_t kMaxMonitors = 1000;
     static constexpr std::array<std::uint32_t, kColumns> kDefaultWidths{140, 64, 128, 44, 190, 190};
 
+    // What a counter cell's text is made of: two counts, and the time shown after them
+    // (only while the first count is not 0).
+    struct CCounters {
+        std::int32_t nCount = 0;
+        std::int32_t nOf = 0;
+        bool bStamped = false;
+        double dtStamp = 0.0;
+        bool operator==(const CCounters&) const = default;
+    };
+
     struct CRow {
         CServer* pServer = nullptr;
         int nImage = 0;  // 0 OK, 1 failing, 2 in alert
         bool bSelected = false;
         std::array<std::string, kColumns> cells;
+        // What the two counter cells were last formatted from: a result formats them
+        // again only when they change.
+        std::array<CCounters, 2> counters;
     };
 
     // A view of the rows (the Qt table model). Every change is told on the loop thread,
@@ -97,6 +110,9 @@ public:
 
 private:
     int FindRow(const CServer* pServer) const;
+    static CCounters CountersOf(const CServer& server, int nColumn);
+    // Formats a counter cell (column 4 or 5) unless its values are the ones it shows.
+    static void UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce);
     // Rebuilds the row index after rows moved.
     void IndexRows();
     void SelectionChanged();

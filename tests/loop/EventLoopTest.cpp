@@ -19,6 +19,7 @@
 
 #include "loop/LoopRunner.h"
 #include "platform/EventLoop.h"
+#include "platform/LoopTimer.h"
 
 #if KESTRELON_LOOP_QT
 #include <QEventLoop>
@@ -241,6 +242,47 @@ TEST_F(CEventLoopTest, TimerMayReplaceItselfFromItsTick) {
     EXPECT_EQ(*pOld, 1);
 }
 
+TEST_F(CEventLoopTest, OneShotTimersFireOnceInDueOrderWhateverTheirLengths) {
+    std::vector<std::string> fired;
+    CLoopTimer late(m_loop), early(m_loop), middle(m_loop), earlyToo(m_loop), stopped(m_loop);
+    late.Start(60, [&] { fired.push_back("late"); });
+    early.Start(10, [&] { fired.push_back("early"); });
+    stopped.Start(5, [&] { fired.push_back("stopped"); });
+    middle.Start(35, [&] { fired.push_back("middle"); });
+    earlyToo.Start(10, [&] { fired.push_back("early too"); });
+    stopped.Stop();
+    EXPECT_FALSE(stopped.IsActive());
+    ASSERT_TRUE(m_runner.RunUntil([&] { return fired.size() == 4; }));
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "early too", "middle", "late"}));
+    RunPast(30);
+    EXPECT_EQ(fired.size(), 4u);
+    EXPECT_FALSE(late.IsActive());
+}
+
+TEST_F(CEventLoopTest, OneShotTimerStoppedOrDestroyedByAnotherDueInTheSamePassNeverFires) {
+    int nFirst = 0, nRestarted = 0;
+    bool bOtherFired = false, bDestroyedFired = false;
+    CLoopTimer first(m_loop), other(m_loop);
+    auto pDestroyed = std::make_unique<CLoopTimer>(m_loop);
+    // All three are due before the pass that runs them starts.
+    first.Start(5, [&] {
+        ++nFirst;
+        other.Stop();
+        pDestroyed.reset();
+        // Restarted from its own callback, it fires once more.
+        first.Start(5, [&] { ++nRestarted; });
+    });
+    other.Start(5, [&] { bOtherFired = true; });
+    pDestroyed->Start(5, [&] { bDestroyedFired = true; });
+    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(m_runner.RunUntil([&] { return nRestarted == 1; }));
+    RunPast(20);
+    EXPECT_EQ(nFirst, 1);
+    EXPECT_EQ(nRestarted, 1);
+    EXPECT_FALSE(bOtherFired);
+    EXPECT_FALSE(bDestroyedFired);
+}
+
 enum class EAction { kNone, kWritePeer, kClosePeer };
 
 struct CReadinessCase {
@@ -333,6 +375,27 @@ TEST_F(CEventLoopTest, ChangeToNothingPausesAWatchAndChangeBackResumesIt) {
     EXPECT_EQ(nCalls, 1);
     pWatch->Change(CFdWatch::kReadable);
     EXPECT_TRUE(m_runner.RunUntil([&] { return nCalls == 2; }));
+}
+
+TEST_F(CEventLoopTest, WatchReportsAgainAfterEachEventAndSwitchesToOtherKinds) {
+    CFdPair fds(false);
+    int nReads = 0;
+    unsigned last = 0;
+    std::unique_ptr<CFdWatch> pWatch;
+    pWatch = m_loop.Watch(fds[0], CFdWatch::kReadable, [&](unsigned ev, int) {
+        last = ev;
+        char c;
+        if ((ev & CFdWatch::kReadable) && read(fds[0], &c, 1) == 1)
+            ++nReads;
+    });
+    ASSERT_NE(pWatch, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        fds.Send(1);
+        ASSERT_TRUE(m_runner.RunUntil([&] { return nReads == i; })) << "write " << i;
+    }
+    pWatch->Change(CFdWatch::kWritable);
+    ASSERT_TRUE(m_runner.RunUntil([&] { return last == CFdWatch::kWritable; }));
+    EXPECT_EQ(nReads, 3);
 }
 
 TEST_F(CEventLoopTest, WatchDestroyedByAnotherCallbackOfTheSamePassReportsNothing) {
