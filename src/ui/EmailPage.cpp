@@ -39,23 +39,27 @@ bool CEmailPage::IsValidServer(const std::string& server)
 
 std::optional<CPageError> CEmailPage::Validate() const
 {
-    using FieldRules::MaxLength;
-    if (auto e = MaxLength(IDC_FROM, m_strFrom, 64))
-        return e;
-    if (auto e = MaxLength(IDC_TO, m_strTo, 64))
-        return e;
-    if (auto e = MaxLength(IDC_SUBJECT, m_strSubject, 128))
-        return e;
-    if (auto e = MaxLength(IDC_BODY, m_strBody, 255))
-        return e;
+    struct CLimit {
+        unsigned nControl;
+        std::string CEmailPage::*pField;
+        std::size_t nMax;
+    };
+    // In the order of the page's controls; the server's form is checked before its length.
+    static const CLimit kBeforeServer[] = {{IDC_FROM, &CEmailPage::m_strFrom, 64},
+                                           {IDC_TO, &CEmailPage::m_strTo, 64},
+                                           {IDC_SUBJECT, &CEmailPage::m_strSubject, 128},
+                                           {IDC_BODY, &CEmailPage::m_strBody, 255}};
+    static const CLimit kFromServer[] = {{IDC_SERVER, &CEmailPage::m_strServer, 64},
+                                         {IDC_USER, &CEmailPage::m_strUser, 64},
+                                         {IDC_PASSWORD, &CEmailPage::m_strPassword, 64}};
+    for (const CLimit& limit : kBeforeServer)
+        if (auto e = FieldRules::MaxLength(limit.nControl, this->*limit.pField, limit.nMax))
+            return e;
     if (!IsValidServer(m_strServer))
         return CPageError{IDC_SERVER, LoadString(kInvalidServer)};
-    if (auto e = MaxLength(IDC_SERVER, m_strServer, 64))
-        return e;
-    if (auto e = MaxLength(IDC_USER, m_strUser, 64))
-        return e;
-    if (auto e = MaxLength(IDC_PASSWORD, m_strPassword, 64))
-        return e;
+    for (const CLimit& limit : kFromServer)
+        if (auto e = FieldRules::MaxLength(limit.nControl, this->*limit.pField, limit.nMax))
+            return e;
     return std::nullopt;
 }
 
