@@ -4,29 +4,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/ChildProcess.h"
-#include "support/TempDir.h"
+#include "support/ProgramTest.h"
 
 namespace {
 // The program's command line against a fresh user's data file.
-class CommandLineTest : public ::testing::Test {
-protected:
-    struct CResult {
-        int nExit;
-        std::string out;
-        std::string err;
-    };
-    CResult Run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), KESTRELON_BINARY);
-        CChildProcess program(args, {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.Path() + "/config",
-                                     "XDG_DATA_HOME=" + m_home.Path() + "/data",
-                                     "XDG_RUNTIME_DIR=" + m_home.Path() + "/run", "LC_ALL=C"});
-        const int nExit = program.Wait(10000);
-        return {nExit, program.Out(), program.Err()};
-    }
-    CTempDir m_home;
-};
+class CommandLineTest : public ProgramTest {};
 
 TEST_F(CommandLineTest, AddListEnableRemove)
 {
@@ -139,5 +121,67 @@ TEST_F(CommandLineTest, UninstallRemovesThePerUserSettings)
     std::stringstream rest;
     rest << after.rdbuf();
     EXPECT_EQ(rest.str().find("Kestrelon"), std::string::npos) << rest.str();
+}
+TEST_F(CommandLineTest, EmailSettingsAreSetAndShown)
+{
+    const auto set = Run({"email", "set", "--server", "smtp.example.com:587", "--security", "starttls", "--from",
+                          "ops@example.com", "--to", "a@example.com;b@example.com", "--auth", "on", "--user", "me",
+                          "--password-stdin"},
+                         "pass word\n");
+    ASSERT_EQ(set.nExit, 0) << set.err;
+    const std::string shown = Run({"email"}).out;
+    for (const char* line : {"Server:         smtp.example.com:587\n", "Security:       STARTTLS\n",
+                             "From:           ops@example.com\n", "To:             a@example.com;b@example.com\n",
+                             "Subject:        Kestrelon - %h:%p - %S @ %t\n", "Authentication: on\n",
+                             "User:           me\n", "Password:       ***\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+    EXPECT_EQ(shown.find("pass word"), std::string::npos);
+
+    // Only what is given changes.
+    ASSERT_EQ(Run({"email", "set", "--security", "tls", "--auth", "off"}).nExit, 0);
+    const std::string changed = Run({"email"}).out;
+    EXPECT_NE(changed.find("Security:       TLS\n"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("Authentication: off\n"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("Server:         smtp.example.com:587\n"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("Password:       ***\n"), std::string::npos) << changed;
+}
+
+TEST_F(CommandLineTest, EmailSetRefusesWithThePagesMessages)
+{
+    const char* const kServerMessage =
+        "Invalid host. Please enter a domain name or an IP address with an optional port number.";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"set", "--server", "mail.example.com:"}, "", kServerMessage},
+        {{"set", "--server", "mail.example.com:25x"}, "", kServerMessage},
+        {{"set", "--server", "smtp://mail.example.com"}, "", kServerMessage},
+        {{"set", "--server", std::string(65, 'm')}, "", "Enter no more than 64 characters."},
+        {{"set", "--from", std::string(65, 'f')}, "", "Enter no more than 64 characters."},
+        {{"set", "--subject", std::string(129, 's')}, "", "Enter no more than 128 characters."},
+        {{"set", "--body", std::string(256, 'b')}, "", "Enter no more than 255 characters."},
+        {{"set", "--password-stdin"}, std::string(65, 'p') + "\n", "Enter no more than 64 characters."},
+        {{"set", "--security", "ssl"}, "", "--security needs none, starttls or tls"},
+        {{"set", "--auth", "yes"}, "", "--auth needs on or off"},
+        {{"set", "--password", "secret"}, "", "the password is read from standard input: use --password-stdin"},
+        {{"set", "--user"}, "", "--user needs a value"},
+        {{"set"}, "", "email set needs at least one option"},
+        {{"test", "2"}, "", "there is no monitor 2 (there are 0)"},
+        {{"send"}, "", "email needs nothing, set or test"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"email"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        // A valid server given with the bad value shows that nothing at all is stored.
+        if (c.args[0] == "set" && c.args.size() > 1)
+            args.insert(args.begin() + 2, {"--server", "kept.example.com"});
+        const auto result = Run(args, c.input);
+        EXPECT_EQ(result.nExit, 2) << c.message;
+        EXPECT_NE(result.err.find("kestrelon email: " + c.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(Run({"email"}).out.find("kept.example.com"), std::string::npos);
 }
 }  // namespace

@@ -132,8 +132,25 @@ TEST_F(DataFileTest, FileBuiltFromTheLayoutLoadsEveryValue)
     EXPECT_EQ(m_prefs.m_log.m_strAux, "aux");
     EXPECT_EQ(m_prefs.m_log.m_nAux, 77u);
     EXPECT_EQ(m_prefs.m_email.m_dwFlags, EMAIL_AUTH);
+    EXPECT_EQ(m_prefs.m_email.GetSecurity(), EEmailSecurity::kNone);  // written before the choice existed
     EXPECT_EQ(m_prefs.m_email.m_strTo, "a@example.org;b@example.org");
     EXPECT_EQ(m_prefs.m_email.m_strPassword, "s\xC3\xA9" "cret");
+}
+
+TEST_F(DataFileTest, EmailSecurityIsKeptInTwoSpareFlagBits)
+{
+    ASSERT_EQ(Load(m_builder.File(ExampleSpec()).Get()), std::nullopt);
+    m_prefs.m_email.SetSecurity(EEmailSecurity::kStartTls);
+    EXPECT_EQ(m_prefs.m_email.m_dwFlags, EMAIL_AUTH | 0x400u);
+    ASSERT_EQ(Load(Store()), std::nullopt);
+    EXPECT_EQ(m_prefs.m_email.GetSecurity(), EEmailSecurity::kStartTls);
+    m_prefs.m_email.SetSecurity(EEmailSecurity::kTls);
+    EXPECT_EQ(m_prefs.m_email.m_dwFlags, EMAIL_AUTH | 0x800u);
+    // Both bits, which no version writes, count as the stricter choice.
+    m_prefs.m_email.m_dwFlags |= 0x400u;
+    EXPECT_EQ(m_prefs.m_email.GetSecurity(), EEmailSecurity::kTls);
+    m_prefs.m_email.SetSecurity(EEmailSecurity::kNone);
+    EXPECT_EQ(m_prefs.m_email.m_dwFlags, EMAIL_AUTH);
 }
 
 TEST_F(DataFileTest, StoringWritesTheLayoutByteForByte)

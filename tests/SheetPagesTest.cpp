@@ -151,11 +151,14 @@ TEST_F(SheetPagesTest, EmailPageSavesTheAuthenticationBitAndKeepsTheOthers)
     CEmailPage page = CEmailPage::FromEmail(m_prefs.m_email);
     EXPECT_TRUE(page.IsLoginEnabled());
     page.m_bAuth = false;
+    EXPECT_EQ(page.m_eSecurity, EEmailSecurity::kNone);
+    page.m_eSecurity = EEmailSecurity::kStartTls;
     page.m_strSubject = "changed";
     page.UseDefaults();
     EXPECT_EQ(page.m_strSubject, "Kestrelon - %h:%p - %S @ %t");
     page.Save(m_prefs.m_email, m_prefs);
-    EXPECT_EQ(m_prefs.m_email.m_dwFlags, 0x30000u);
+    EXPECT_EQ(m_prefs.m_email.m_dwFlags, 0x30000u | EMAIL_STARTTLS);
+    EXPECT_EQ(CEmailPage::FromEmail(m_prefs.m_email).m_eSecurity, EEmailSecurity::kStartTls);
     EXPECT_EQ(CEmailPage::BodyForEditor(m_prefs.m_email.m_strBody),
               "Status notification message\nKestrelon monitoring software\nhttps://www.kestrelon.example.org");
     EXPECT_EQ(CEmailPage::BodyFromEditor("a\nb\r\nc"), "a\r\nb\r\nc");

@@ -14,7 +14,7 @@ std::string Repeat(const std::string& text, int n)
     return out;
 }
 
-TEST(SmtpEncoding, Base64WithItsLineRule)
+TEST(SmtpEncoding, Base64InOneLine)
 {
     struct {
         std::string in;
@@ -26,12 +26,12 @@ TEST(SmtpEncoding, Base64WithItsLineRule)
         {"abc", "YWJj"},
         {"s3cret pass", "czNjcmV0IHBhc3M="},
         {std::string("\xFF\xFE\x00", 3), "//4A"},
-        // Up to 56 bytes: one line however long.
+        // One line however long: a login broken after 76 characters would be two lines
+        // to the server.
         {std::string(56, 'a'), Repeat("YWFh", 18) + "YWE="},
-        // From 57 bytes on, CR LF after every 76 characters, also at the very end.
-        {std::string(57, 'b'), Repeat("YmJi", 19) + "\r\n"},
-        {std::string(60, 'c'), Repeat("Y2Nj", 19) + "\r\nY2Nj"},
-        {std::string(114, 'd'), Repeat(Repeat("ZGRk", 19) + "\r\n", 2)},
+        {std::string(57, 'b'), Repeat("YmJi", 19)},
+        {std::string(60, 'c'), Repeat("Y2Nj", 20)},
+        {std::string(114, 'd'), Repeat("ZGRk", 38)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSMTP::EncodeBase64(c.in), c.out) << c.in.size() << " bytes";

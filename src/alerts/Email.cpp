@@ -21,6 +21,22 @@ void CEmail::SetDefaultTexts()
     m_strBody = LoadString(kDefaultBody);
 }
 
+EEmailSecurity CEmail::GetSecurity() const
+{
+    if (m_dwFlags & EMAIL_TLS)
+        return EEmailSecurity::kTls;
+    return (m_dwFlags & EMAIL_STARTTLS) ? EEmailSecurity::kStartTls : EEmailSecurity::kNone;
+}
+
+void CEmail::SetSecurity(EEmailSecurity eSecurity)
+{
+    m_dwFlags &= ~(EMAIL_STARTTLS | EMAIL_TLS);
+    if (eSecurity == EEmailSecurity::kStartTls)
+        m_dwFlags |= EMAIL_STARTTLS;
+    else if (eSecurity == EEmailSecurity::kTls)
+        m_dwFlags |= EMAIL_TLS;
+}
+
 void CEmail::Serialize(CArchive& ar)
 {
     std::uint32_t dwVersion = kVersion;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "alerts/EmailSecurity.h"
+
 class CArchive;
 class CAlertSubject;
 class CSMTP;
@@ -11,6 +13,9 @@ class CSmtpContext;
 
 enum : std::uint32_t {
     EMAIL_AUTH = 0x00000200,  // the server requires authentication
+    // The security choice, in two bits that files written before it leave clear (None).
+    EMAIL_STARTTLS = 0x00000400,
+    EMAIL_TLS = 0x00000800,
 };
 
 // The e-mail alert settings: one object, the preferences' m_email. The texts may
@@ -34,6 +39,10 @@ public:
               std::function<void(const std::string& strOutcome)> fnOutcome = {});
     // The message for m as the preview shows it, expanded as Send would send it.
     std::string GetPreviewText(const CAlertSubject& m) const;
+
+    // Both bits set (no program writes that) counts as the stricter TLS.
+    EEmailSecurity GetSecurity() const;
+    void SetSecurity(EEmailSecurity eSecurity);
 
     CSMTP* m_pSmtp = nullptr;  // the dialogue started last; not stored
     std::string m_strName;     // not used; stored

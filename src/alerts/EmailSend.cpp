@@ -20,7 +20,7 @@ bool CEmail::Send(CSmtpContext& context, const CAlertSubject& m, std::function<v
     const CExecutionFilter filter(&m);
     CSMTP::SendMail(context, &m_pSmtp, m_strServer, ExpandFor(filter, m_strFrom), ExpandFor(filter, m_strTo),
                     ExpandFor(filter, m_strSubject), ExpandFor(filter, m_strBody), (m_dwFlags & EMAIL_AUTH) != 0,
-                    m_strUser, m_strPassword, std::move(fnOutcome));
+                    m_strUser, m_strPassword, GetSecurity(), std::move(fnOutcome));
     return true;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alerts/Smtp.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include "platform/MessageFormat.h"
 #include "platform/NameResolver.h"
 #include "platform/SocketErrors.h"
+#include "platform/TlsConnection.h"
 
 namespace {
 // A queued line holds at most this many characters (UTF-16 units) once formatted.
@@ -23,6 +26,9 @@ constexpr std::size_t kMaxRecipients = 10;
 // A reply that grows past this without ending is not a reply.
 constexpr std::size_t kMaxReplyBytes = 64 * 1024;
 constexpr unsigned kRetryMs = 10;
+constexpr std::int32_t kSmtpPort = 25;
+constexpr std::int32_t kSmtpsPort = 465;
+const char* const kNoStartTls = "The server does not offer STARTTLS";
 
 bool IsContinuation(unsigned char b)
 {
@@ -138,6 +144,30 @@ bool BeginsWith(const std::string& text, std::string_view prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
+
+// Whether an EHLO reply lists the extension: one of its lines is "250-NAME" or
+// "250 NAME", perhaps followed by parameters.
+bool OffersExtension(const std::string& reply, std::string_view name)
+{
+    for (std::size_t nLine = 0; nLine < reply.size();) {
+        std::size_t nEnd = reply.find('\n', nLine);
+        if (nEnd == std::string::npos)
+            nEnd = reply.size();
+        std::string line = reply.substr(nLine, nEnd - nLine);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.size() >= 4 + name.size() && strncasecmp(line.c_str() + 4, name.data(), name.size()) == 0 &&
+            (line.size() == 4 + name.size() || line[4 + name.size()] == ' '))
+            return true;
+        nLine = nEnd + 1;
+    }
+    return false;
+}
+
+bool IsTlsFailure(int nCode)
+{
+    return nCode == TLS_E_WRONG_HOST || nCode == TLS_E_UNTRUSTED || nCode == TLS_E_FAILED;
+}
 }  // namespace
 
 CSMTP::CSMTP(CSmtpContext& context, CSMTP** ppSlot)
@@ -165,16 +195,19 @@ CSMTP::~CSMTP()
 
 bool CSMTP::SendMail(CSmtpContext& context, CSMTP** ppSlot, const std::string& server, const std::string& from,
                      const std::string& to, const std::string& subject, const std::string& body, bool bAuthenticate,
-                     const std::string& user, const std::string& password,
+                     const std::string& user, const std::string& password, EEmailSecurity eSecurity,
                      std::function<void(const std::string& strOutcome)> fnOutcome)
 {
     auto* pDialogue = new CSMTP(context, ppSlot);  // deletes itself
+    pDialogue->m_eSecurity = eSecurity;
     pDialogue->m_fnOutcome = std::move(fnOutcome);
     std::string host = server;
+    pDialogue->m_nPort = eSecurity == EEmailSecurity::kTls ? kSmtpsPort : kSmtpPort;
     if (const std::size_t colon = server.find(':'); colon != std::string::npos) {
         host = server.substr(0, colon);
         pDialogue->m_nPort = std::atoi(server.c_str() + colon + 1);
     }
+    pDialogue->m_strHost = host;
     pDialogue->QueueDialogue(from, to, subject, body, bAuthenticate, user, password);
     return pDialogue->Start(host);
 }
@@ -194,13 +227,19 @@ void CSMTP::QueueDialogue(const std::string& fromText, const std::string& toText
 
     const std::size_t at = from.find('@');
     const std::string domain = at == std::string::npos ? std::string("localhost") : from.substr(at + 1);
+    if (m_eSecurity == EEmailSecurity::kStartTls) {
+        // TLS first; inside it the server is greeted again, and the rest follows.
+        QueueLine(true, Sprintf("EHLO %s\r\n", domain.c_str()));
+        QueueLine(true, "STARTTLS\r\n");
+    }
     if (bAuthenticate && !user.empty()) {
         QueueLine(true, Sprintf("EHLO %s\r\n", domain.c_str()));
         QueueLine(true, "AUTH LOGIN\r\n");
         QueueLine(true, EncodeBase64(ToWire(user)) + "\r\n");
         QueueLine(true, EncodeBase64(ToWire(password)) + "\r\n");
     } else {
-        QueueLine(true, Sprintf("HELO %s\r\n", domain.c_str()));
+        QueueLine(true, Sprintf(m_eSecurity == EEmailSecurity::kStartTls ? "EHLO %s\r\n" : "HELO %s\r\n",
+                                domain.c_str()));
     }
     QueueLine(true, Sprintf("MAIL FROM:<%s>\r\n", from.c_str()));
 
@@ -241,9 +280,8 @@ void CSMTP::QueueDialogue(const std::string& fromText, const std::string& toText
 std::string CSMTP::EncodeBase64(std::string_view bytes)
 {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const bool bWrap = bytes.size() >= 57;
     std::string out;
-    std::size_t nColumn = 0;
+    out.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
         std::uint32_t group = 0;
@@ -253,11 +291,6 @@ std::string CSMTP::EncodeBase64(std::string_view bytes)
         out += kAlphabet[(group >> 12) & 63];
         out += n > 1 ? kAlphabet[(group >> 6) & 63] : '=';
         out += n > 2 ? kAlphabet[group & 63] : '=';
-        nColumn += 4;
-        if (bWrap && nColumn == 76) {
-            out += "\r\n";
-            nColumn = 0;
-        }
     }
     return out;
 }
@@ -268,6 +301,7 @@ bool CSMTP::Start(const std::string& host)
         Fail(nError);
         return false;
     }
+    m_socket.SetNoDelay();  // a dialogue of short lines; a failure only costs time
     std::string address;
     const int nError =
         m_connector.Resolve(host, address, [this](int nCode, const std::string& found) { OnResolved(nCode, found); });
@@ -295,9 +329,50 @@ void CSMTP::OnConnect(int nError)
         Fail(nError);
         return;
     }
+    if (m_eSecurity == EEmailSecurity::kTls) {
+        StartTls();
+        return;
+    }
     // The server speaks first.
     m_socket.WatchReadable([this] { OnReceive(); });
     WaitForReply(m_context.m_nReplyTimeoutMs);
+}
+
+bool CSMTP::StartTls()
+{
+    // Whatever came in plain after the server's go-ahead is not taken for its words
+    // inside TLS.
+    m_strIncoming.clear();
+    m_pTls = std::make_unique<CTlsConnection>(m_context.m_tls, m_socket);
+    if (const int nError = m_pTls->Handshake(m_strHost, [this](int nCode) { OnSecured(nCode); }); nError != 0) {
+        Fail(nError);
+        return false;
+    }
+    // The handshake is the server's answer: it gets the time of a reply.
+    WaitForReply(m_context.m_nReplyTimeoutMs);
+    return true;
+}
+
+void CSMTP::OnSecured(int nError)
+{
+    m_timeout.Stop();
+    if (nError != 0) {
+        Fail(nError);
+        return;
+    }
+    m_pTls->WatchReadable([this] { OnReceive(); });
+    if (!m_bGreeted) {
+        WaitForReply(m_context.m_nReplyTimeoutMs);  // TLS from the start: now the greeting
+    } else if (!SendHead()) {                        // after STARTTLS: EHLO again
+        return;
+    }
+    if (m_pTls->HasPending())
+        OnReceive();
+}
+
+long CSMTP::Receive(char* buffer, std::size_t nSize)
+{
+    return m_pTls ? m_pTls->Receive(buffer, nSize) : m_socket.Receive(buffer, nSize);
 }
 
 void CSMTP::WaitForReply(unsigned nMs)
@@ -310,7 +385,7 @@ void CSMTP::OnReceive()
     bool bClosed = false;
     char buffer[4096];
     for (;;) {
-        const long n = m_socket.Receive(buffer, sizeof buffer);
+        const long n = Receive(buffer, sizeof buffer);
         if (n > 0) {
             m_strIncoming.append(buffer, static_cast<std::size_t>(n));
             continue;
@@ -377,8 +452,16 @@ bool CSMTP::OnReply(const std::string& reply)
         // After a refusal the server is reset before QUIT; a refused RSET or QUIT
         // ends the dialogue as it stands.
         if (bRefused && !(answered.bCommand && (BeginsWith(answered.strText, "RSET") ||
-                                                BeginsWith(answered.strText, "QUIT"))))
+                                                BeginsWith(answered.strText, "QUIT")))) {
             m_queue.push_front({true, "RSET\r\n"});
+        } else if (!bRefused && BeginsWith(answered.strText, "STARTTLS")) {
+            return StartTls();
+        } else if (!bRefused && !m_queue.empty() && BeginsWith(m_queue.front().strText, "STARTTLS") &&
+                   !OffersExtension(m_strReply, "STARTTLS")) {
+            // Never a fall-back to plain: no login, no message, only goodbye.
+            m_strErrorReply = kNoStartTls;
+            m_queue.assign(1, CEntry{true, "QUIT\r\n"});
+        }
     }
     if (!m_queue.empty())
         return SendHead();
@@ -391,7 +474,8 @@ bool CSMTP::CheckReply()
     const int nCode = std::atoi(m_strReply.c_str());
     const std::string& head = m_queue.front().strText;
     const bool bAccepted = nCode == 235 || nCode == 250 || nCode == 334 ||
-                           (nCode == 354 && BeginsWith(head, "DATA")) || (nCode == 221 && BeginsWith(head, "QUIT"));
+                           (nCode == 354 && BeginsWith(head, "DATA")) || (nCode == 221 && BeginsWith(head, "QUIT")) ||
+                           (nCode == 220 && BeginsWith(head, "STARTTLS"));
     if (!bAccepted) {
         // What follows the data's end, QUIT, is all that is left to do.
         while (m_queue.size() > 2)
@@ -427,7 +511,8 @@ bool CSMTP::Write(const std::string& text)
 bool CSMTP::Flush()
 {
     while (!m_strOutgoing.empty()) {
-        const long n = m_socket.Send(m_strOutgoing.data(), m_strOutgoing.size());
+        const long n = m_pTls ? m_pTls->Send(m_strOutgoing.data(), m_strOutgoing.size())
+                              : m_socket.Send(m_strOutgoing.data(), m_strOutgoing.size());
         if (n > 0) {
             m_strOutgoing.erase(0, static_cast<std::size_t>(n));
         } else if (n == -WSAEWOULDBLOCK || n == 0) {
@@ -453,8 +538,18 @@ void CSMTP::Close()
     m_connector.Cancel();
     m_timeout.Stop();
     m_retry.Stop();
+    m_pTls.reset();  // before its socket
     m_socket.Close();
     CZAsyncSocket::Close();
+}
+
+void CSMTP::OnError(int nCode)
+{
+    // A TLS failure carries its reason, which the code's text alone does not say.
+    const std::string* pText = IsTlsFailure(nCode) && m_pTls && !m_pTls->ErrorText().empty()
+                                   ? &m_pTls->ErrorText()
+                                   : nullptr;
+    Notify(NOTIFY_ERROR, nCode, pText);
 }
 
 void CSMTP::Notify(std::int32_t nKind, std::int64_t nValue, const std::string* pText)
@@ -463,9 +558,9 @@ void CSMTP::Notify(std::int32_t nKind, std::int64_t nValue, const std::string* p
     CZAsyncSocket::Notify(nKind, nValue, pText);
     if (nKind == NOTIFY_PROGRESS)
         return;
-    m_context.ReportOutcome(*this, nKind);
+    m_context.ReportOutcome(*this, nKind, pText);
     std::string strOutcome;
-    if (m_fnOutcome && CSmtpContext::OutcomeText(*this, nKind, strOutcome)) {
+    if (m_fnOutcome && CSmtpContext::OutcomeText(*this, nKind, pText, strOutcome)) {
         const auto fnOutcome = std::move(m_fnOutcome);
         m_fnOutcome = nullptr;
         fnOutcome(strOutcome);

@@ -16,17 +16,21 @@ CSmtpContext::~CSmtpContext()
         p->Cancel();
 }
 
-void CSmtpContext::ReportOutcome(const CSMTP& dialogue, std::int32_t nKind) const
+void CSmtpContext::ReportOutcome(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText) const
 {
-    if (std::string strLine; m_fnLog && OutcomeText(dialogue, nKind, strLine))
+    if (std::string strLine; m_fnLog && OutcomeText(dialogue, nKind, pErrorText, strLine))
         m_fnLog(strLine);
 }
 
-bool CSmtpContext::OutcomeText(const CSMTP& dialogue, std::int32_t nKind, std::string& strOut)
+bool CSmtpContext::OutcomeText(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText,
+                               std::string& strOut)
 {
     if (nKind == NOTIFY_ERROR) {
         std::string strError;
-        CZAsyncSocket::FormatError(dialogue.GetLastError(), strError);
+        if (pErrorText)
+            strError = *pErrorText;  // says more than the code (a TLS failure's reason)
+        else
+            CZAsyncSocket::FormatError(dialogue.GetLastError(), strError);
         strOut = FormatInserts("E-mail error: %1", {strError});
         return true;
     }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/TcpConnector.h"
+#include "platform/TlsContext.h"
 
 class CEventLoop;
 class CNameResolver;
@@ -32,16 +33,18 @@ public:
     // called. Null: nobody is told.
     CSocketNotifySink* GetSink() const { return m_ppSink ? *m_ppSink : nullptr; }
     std::size_t RunningCount() const { return m_dialogues.size(); }
-    // Logs how a dialogue ended: "E-mail sent." or "E-mail error: ..." (the socket
-    // error's text, or the server's refusal).
-    void ReportOutcome(const CSMTP& dialogue, std::int32_t nKind) const;
+    // Logs how a dialogue ended: "E-mail sent." or "E-mail error: ..." (the error's text
+    // as told, else the socket error's text, or the server's refusal).
+    void ReportOutcome(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText) const;
     // The line an outcome is logged as; false when the notification tells none (the end
     // of a dialogue whose error was told already).
-    static bool OutcomeText(const CSMTP& dialogue, std::int32_t nKind, std::string& strOut);
+    static bool OutcomeText(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText,
+                            std::string& strOut);
 
     CEventLoop& m_loop;
     CNameResolver& m_resolver;
     CSocketNotifySink* const* m_ppSink = nullptr;
+    CTlsContext m_tls;
     unsigned m_nConnectTimeoutMs = kConnectTimeoutMs;
     unsigned m_nReplyTimeoutMs = kReplyTimeoutMs;
     // Where the outcome lines go (the program's log, level 0); empty: nowhere.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/EmailCommand.h"
 #include "engine/Server.h"
 #include "platform/MessageFormat.h"
 #include "resources/StringTable.h"
@@ -16,11 +17,10 @@
 
 namespace {
 constexpr unsigned kPilotIncomplete = 1182;
-const char* const kCommands[] = {"list", "add", "remove", "enable", "disable", "monitoring", "connection"};
+const char* const kCommands[] = {"list",    "add",        "remove",     "enable",
+                                 "disable", "monitoring", "connection", "email"};
 
-struct CUsageError {
-    std::string strMessage;
-};
+using CUsageError = CCommandLine::CUsageError;
 
 // The options of a monitor on the command line: HOST (--port PORT | --ping) and, for
 // add, the other fields of the Server page.
@@ -148,7 +148,12 @@ int CCommandLine::Execute(const std::vector<std::string>& args, CAppPrefs& prefs
             List(prefs, pOut);
             return kOk;
         }
-        if (command == "add") {
+        if (command == "email") {
+            bool bSave = false;
+            const int nExit = CEmailCommand::Execute(args, prefs, stdin, pOut, pErr, bSave);
+            if (!bSave)
+                return nExit;
+        } else if (command == "add") {
             Add(prefs, args);
         } else if (command == "remove") {
             CServer& s = MonitorAt(prefs, args);
@@ -185,5 +190,7 @@ void CCommandLine::PrintUsage(std::FILE* f)
                  "  kestrelon monitoring on|off\n"
                  "  kestrelon connection permanent|dialup|pilot [HOST (--port PORT | --ping)]\n"
                  "Monitors are numbered from 1 as 'list' shows them. Bad input ends with exit\n"
-                 "code 2, a data file that cannot be read or written with 1.\n");
+                 "code 2, a data file that cannot be read or written with 1.\n"
+                 "\n");
+    CEmailCommand::PrintUsage(f);
 }

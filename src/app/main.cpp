@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,9 @@
 #include "app/Installation.h"
 #include "app/SingleInstance.h"
 #include "platform/XdgPaths.h"
+#ifdef KESTRELON_WITH_QT
+#include "app/DesktopProgram.h"
+#endif
 
 namespace {
 void PrintUsage(std::FILE* f)
@@ -129,6 +133,7 @@ int main(int argc, char** argv)
 
     CHeadlessApp::COptions options;
     options.strCommandLine = whole;
+    bool bHeadless = false;
     for (const std::string& arg : rest) {
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
@@ -143,13 +148,24 @@ int main(int argc, char** argv)
         } else if (arg == "--recover") {
             options.bRecover = true;
         } else if (arg == "--headless") {
-            // Without a window build, the program always runs headless.
+            bHeadless = true;
         } else {
             std::fprintf(stderr, "kestrelon: unknown option '%s'\n\n", arg.c_str());
             PrintUsage(stderr);
             return 2;
         }
     }
+#ifdef KESTRELON_WITH_QT
+    // With a display the program opens its window.
+    const char* pszX = std::getenv("DISPLAY");
+    const char* pszWayland = std::getenv("WAYLAND_DISPLAY");
+    if (!bHeadless && ((pszX && *pszX) || (pszWayland && *pszWayland))) {
+        int nArgc = 1;
+        return RunDesktopProgram(nArgc, argv, options);
+    }
+#else
+    (void)bHeadless;
+#endif
     CHeadlessApp app(options, stdout, stderr);
     return app.Run();
 }

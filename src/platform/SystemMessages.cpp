@@ -8,6 +8,9 @@
 namespace {
 // Sorted by code.
 constexpr std::pair<int, const char*> kTexts[] = {
+    {-2146893022, "The server's certificate does not match the host name"},
+    {-2146893019, "The server's certificate is not trusted"},
+    {-2146893018, "The secure connection failed"},
     {1, "Incorrect function"},
     {2, "The system cannot find the file specified"},
     {3, "The system cannot find the path specified"},

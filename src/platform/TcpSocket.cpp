@@ -2,6 +2,7 @@
 #include "platform/TcpSocket.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ int CTcpSocket::Open()
     Close();
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     return m_fd < 0 ? SocketErrorFromErrno(errno) : 0;
+}
+
+int CTcpSocket::SetNoDelay()
+{
+    const int on = 1;
+    return setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0 ? 0 : SocketErrorFromErrno(errno);
 }
 
 int CTcpSocket::Connect(std::uint32_t nAddress, std::uint16_t nPort, std::function<void(int)> onDone)
@@ -54,26 +61,47 @@ void CTcpSocket::OnEvents(unsigned events, int status)
             nError = -status;
         auto onConnected = std::move(m_onConnected);
         m_onConnected = nullptr;
-        if (m_pWatch)
-            m_pWatch->Change(m_onReadable ? unsigned{CFdWatch::kReadable} : 0u);
+        UpdateWatch();
         onConnected(SocketErrorFromErrno(nError));  // may destroy this socket
         return;
     }
-    if ((events & (CFdWatch::kReadable | CFdWatch::kHangUp)) && m_onReadable) {
-        auto onReadable = m_onReadable;  // the handler may destroy this socket
+    // An error condition (a reset) comes as a failed poll with no events, and the loop
+    // stops watching: the handler finds the error in its next read or write.
+    if (status < 0)
+        events |= CFdWatch::kReadable | CFdWatch::kWritable;
+    // One handler per pass, since either may destroy this socket; what is still ready
+    // is reported again in the next pass.
+    if ((events & CFdWatch::kWritable) && m_onWritable) {
+        auto onWritable = m_onWritable;
+        onWritable();
+    } else if ((events & (CFdWatch::kReadable | CFdWatch::kHangUp)) && m_onReadable) {
+        auto onReadable = m_onReadable;
         onReadable();
     }
+}
+
+void CTcpSocket::UpdateWatch()
+{
+    if (m_fd < 0 || m_onConnected)
+        return;
+    const unsigned events = (m_onReadable ? unsigned{CFdWatch::kReadable} : 0u) |
+                            (m_onWritable ? unsigned{CFdWatch::kWritable} : 0u);
+    if (m_pWatch)
+        m_pWatch->Change(events);
+    else if (events != 0)
+        m_pWatch = m_loop.WatchNonBlocking(m_fd, events, [this](unsigned nEvents, int status) { OnEvents(nEvents, status); });
 }
 
 void CTcpSocket::WatchReadable(std::function<void()> onReadable)
 {
     m_onReadable = std::move(onReadable);
-    if (m_fd < 0)
-        return;
-    if (!m_pWatch)
-        m_pWatch = m_loop.WatchNonBlocking(m_fd, CFdWatch::kReadable, [this](unsigned events, int status) { OnEvents(events, status); });
-    else if (!m_onConnected)
-        m_pWatch->Change(CFdWatch::kReadable);
+    UpdateWatch();
+}
+
+void CTcpSocket::WatchWritable(std::function<void()> onWritable)
+{
+    m_onWritable = std::move(onWritable);
+    UpdateWatch();
 }
 
 long CTcpSocket::Receive(char* buffer, std::size_t nSize)
@@ -93,6 +121,7 @@ void CTcpSocket::Close()
     m_pWatch.reset();
     m_onConnected = nullptr;
     m_onReadable = nullptr;
+    m_onWritable = nullptr;
     if (m_fd >= 0) {
         close(m_fd);
         m_fd = -1;

@@ -19,6 +19,9 @@ public:
 
     // Creates the socket; 0 or a code.
     int Open();
+    // Small writes go out at once instead of waiting for the peer to acknowledge the
+    // last one: for a dialogue of short commands and replies. 0 or a code.
+    int SetNoDelay();
     // Starts connecting to an address (network order) and port; onDone(0) when the
     // connection is established, onDone(code) when it failed. Returns 0 when the attempt
     // is under way (onDone follows), else the code of an immediate failure.
@@ -26,6 +29,9 @@ public:
 
     // Once connected: onReadable runs whenever data (or the peer's close) can be read.
     void WatchReadable(std::function<void()> onReadable);
+    // Once connected: onWritable runs whenever the socket takes more data; an empty
+    // function stops watching for it.
+    void WatchWritable(std::function<void()> onWritable);
     // Reads what is there: bytes read (0 at the peer's close), or -code.
     long Receive(char* buffer, std::size_t nSize);
     // Writes as much as the socket takes: bytes written, or -code (-10035 when full).
@@ -37,10 +43,13 @@ public:
 
 private:
     void OnEvents(unsigned events, int status);
+    // Watches for what the handlers that are set wait for.
+    void UpdateWatch();
 
     CEventLoop& m_loop;
     int m_fd = -1;
     std::unique_ptr<CFdWatch> m_pWatch;
     std::function<void(int)> m_onConnected;
     std::function<void()> m_onReadable;
+    std::function<void()> m_onWritable;
 };

@@ -18,6 +18,13 @@ enum : unsigned {
     ID_MUTE = 2027,
     ID_SHOW_WINDOW = 26000,
     ID_SHOW_HIDE = 26002,
+    ID_CHECK_UPDATES = 26010,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_HELP_TRAY = 57667,
+    ID_HELP = 57670,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
 };
 
 // Status bar panes besides the message pane.

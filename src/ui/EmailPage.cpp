@@ -20,6 +20,7 @@ CEmailPage CEmailPage::FromEmail(const CEmail& email)
     page.m_strSubject = email.m_strSubject;
     page.m_strBody = email.m_strBody;
     page.m_strServer = email.m_strServer;
+    page.m_eSecurity = email.GetSecurity();
     page.m_bAuth = (email.m_dwFlags & EMAIL_AUTH) != 0;
     page.m_strUser = email.m_strUser;
     page.m_strPassword = email.m_strPassword;
@@ -70,6 +71,7 @@ void CEmailPage::Save(CEmail& email, CAppPrefs& prefs) const
     email.m_strSubject = m_strSubject;
     email.m_strBody = m_strBody;
     email.m_strServer = m_strServer;
+    email.SetSecurity(m_eSecurity);
     email.m_dwFlags = m_bAuth ? (email.m_dwFlags | EMAIL_AUTH) : (email.m_dwFlags & ~EMAIL_AUTH);
     email.m_strUser = m_strUser;
     email.m_strPassword = m_strPassword;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "alerts/EmailSecurity.h"
 #include "ui/PageError.h"
 
 class CAppPrefs;
@@ -24,6 +25,7 @@ public:
         IDC_USER = 3219,
         IDC_PASSWORD = 3220,
         IDC_DEFAULTS = 3221,
+        IDC_SECURITY = 3222,
     };
 
     static CEmailPage FromEmail(const CEmail& email);
@@ -48,6 +50,7 @@ public:
     std::string m_strSubject;
     std::string m_strBody;  // lines end in CR LF, as stored
     std::string m_strServer;
+    EEmailSecurity m_eSecurity = EEmailSecurity::kNone;
     bool m_bAuth = false;
     std::string m_strUser;
     std::string m_strPassword;

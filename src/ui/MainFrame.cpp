@@ -254,8 +254,11 @@ void CMainFrame::OnCommand(unsigned nId)
         m_logView.Clear();
         break;
     case ID_SHOW_WINDOW:
+        // A later start asks to see the window: shown when hidden, else brought forward.
         if (!m_prefs.m_bWindowVisible)
             OnCommand(ID_SHOW_HIDE);
+        else
+            m_host.ShowMainWindow(true);
         break;
     case ID_SHOW_HIDE: {
         const bool bShow = !m_prefs.m_bWindowVisible;

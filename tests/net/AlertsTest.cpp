@@ -101,7 +101,7 @@ TEST_F(AlertsTest, FailingMonitorMailsOpensAndLogs)
                                        label + " - E-mailing", "E-mail sent."));
     const std::string begin = m_server.Message(1);
     const std::string end = m_server.Message(2);
-    EXPECT_THAT(begin, StartsWith("auth: alert-user\nfrom: alerts@kestrelon.test\nto: ops@kestrelon.test\n\n"));
+    EXPECT_THAT(begin, StartsWith("auth: alert-user\ntls: no\nfrom: alerts@kestrelon.test\nto: ops@kestrelon.test\n\n"));
     const auto subject = [&label](const char* pszState) {
         return std::regex("\r\nSubject: Kestrelon - " + label + " - " + pszState + " @ \\d\\d:\\d\\d:\\d\\d\r\n");
     };

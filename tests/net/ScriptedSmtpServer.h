@@ -77,6 +77,8 @@ public:
     std::map<std::string, std::string> m_replies;
     std::string m_strSilentAfter;  // a verb after which nothing more is said
     std::string m_strCloseAt;      // a verb answered by closing the connection
+    std::string m_strCloseAfter;   // a verb answered, then the connection closed once the client says more
+    bool m_bReset = false;         // the connection ends with a reset, not a goodbye
 
 private:
     // Waits until fd is readable or the server stops.
@@ -107,6 +109,10 @@ private:
             Silence(fd);
             return false;
         }
+        if (verb == m_strCloseAfter) {
+            WaitReadable(fd);
+            return false;
+        }
         return verb != "QUIT";
     }
     // Reads and says nothing until the client goes or the server stops.
@@ -124,6 +130,10 @@ private:
             const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
                 Converse(fd);
+                if (m_bReset) {
+                    const linger abort{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                }
                 close(fd);
             }
         }

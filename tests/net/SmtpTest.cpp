@@ -159,6 +159,19 @@ INSTANTIATE_TEST_SUITE_P(
                    kPlainDialogue}),
     [](const ::testing::TestParamInfo<CReplyCase>& c) { return c.param.pszName; });
 
+// A reset is an error condition of the socket, not data: it must reach the reader all
+// the same, at once rather than at the reply's time-out.
+TEST_F(SmtpTest, AResetEndsTheDialogueAtOnce)
+{
+    CScriptedSmtpServer server;
+    server.m_strCloseAt = "RCPT";
+    server.m_bReset = true;
+    server.Start();
+    Send("127.0.0.1:" + std::to_string(server.Port()), "ops@kestrelon.test");
+    ASSERT_TRUE(WaitForDialogues());
+    EXPECT_THAT(TakeLog(), ElementsAre("E-mail error: Connection reset by peer"));
+}
+
 TEST_F(SmtpTest, ConnectionFailures)
 {
     std::uint16_t nClosed;
@@ -269,8 +282,8 @@ TEST_F(SmtpTest, LoginLines)
     } cases[] = {
         {"", {"HELO kestrelon.test", "MAIL FROM:<alerts@kestrelon.test>"}},  // no user: no login
         {"alert-user", {"EHLO kestrelon.test", "AUTH LOGIN", "YWxlcnQtdXNlcg==", "cHc="}},
-        // Past 56 bytes the base64 text is broken after 76 characters.
-        {sixty, {"EHLO kestrelon.test", "AUTH LOGIN", CSMTP::EncodeBase64(sixty).substr(0, 76), "dXV1"}},
+        // 80 characters of base64, in one line.
+        {sixty, {"EHLO kestrelon.test", "AUTH LOGIN", CSMTP::EncodeBase64(sixty), "cHc="}},
     };
     for (const auto& c : cases) {
         CScriptedSmtpServer server;
@@ -364,7 +377,7 @@ TEST_F(SmtpRealServerTest, ReceivesTheExpandedMessageWithLogin)
     EXPECT_THAT(TakeLog(), ElementsAre(kSent));
     ASSERT_TRUE(m_server.HasMessages(1));
     const std::string message = m_server.Message(1);
-    EXPECT_THAT(message, StartsWith("auth: alert-user\nfrom: alerts@kestrelon.test\nto: ops@kestrelon.test\n"
+    EXPECT_THAT(message, StartsWith("auth: alert-user\ntls: no\nfrom: alerts@kestrelon.test\nto: ops@kestrelon.test\n"
                                     "to: oncall@kestrelon.test\n\n"));
     EXPECT_TRUE(std::regex_search(message, std::regex("\r\nSubject: Kestrelon - 192\\.0\\.2\\.7:25 - KO @ "
                                                       "\\d{2}:\\d{2}:\\d{2}\r\n")))

@@ -1,16 +1,24 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A real SMTP server for the mail tests: listens on 127.0.0.1, takes AUTH LOGIN without
-TLS for one user, and writes each message it accepts to OUTDIR/<n>.txt: the login,
-the envelope, an empty line, then the message as it arrived. Prints its port once it
-listens, and runs until it is killed.
+"""A real SMTP server for the mail tests: listens on 127.0.0.1, takes AUTH LOGIN for one
+user, and writes each message it accepts to OUTDIR/<n>.txt: the login, whether it came
+over TLS, the envelope, an empty line, then the message as it arrived. Every command
+line it receives is appended to OUTDIR/commands.txt. Prints its port once it listens,
+and runs until it is killed.
+
+--tls none: plain only, AUTH without TLS. starttls: offers STARTTLS and takes nothing
+but EHLO, STARTTLS, NOOP and QUIT before it. tls: TLS from the first byte. CERT and KEY
+are the server's certificate and key for the two TLS modes.
 
 usage: smtp-server.py OUTDIR USER PASSWORD [--auth-required] [--port N]
+                      [--tls none|starttls|tls --cert CERT --key KEY]
 """
 import argparse
 import asyncio
 import itertools
+import logging
 import os
+import ssl
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -22,8 +30,27 @@ def main():
     parser.add_argument("password")
     parser.add_argument("--auth-required", action="store_true")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--tls", choices=["none", "starttls", "tls"], default="none")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     args = parser.parse_args()
     numbers = itertools.count(1)
+
+    class CommandLog(logging.Handler):
+        def emit(self, record):
+            if record.msg == "%r >> %r":
+                with open(os.path.join(args.outdir, "commands.txt"), "ab") as f:
+                    f.write(record.args[1] + b"\n")
+
+    mail_log = logging.getLogger("mail.log")
+    mail_log.setLevel(logging.INFO)
+    mail_log.addHandler(CommandLog())
+    mail_log.propagate = False
+
+    context = None
+    if args.tls != "none":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
 
     def authenticate(server, session, envelope, mechanism, auth_data):
         ok = (mechanism == "LOGIN" and isinstance(auth_data, LoginPassword)
@@ -33,7 +60,8 @@ def main():
     class Handler:
         async def handle_DATA(self, server, session, envelope):
             login = session.auth_data.login.decode() if session.authenticated else "-"
-            lines = [f"auth: {login}", f"from: {envelope.mail_from}"]
+            tls = "yes" if server.transport.get_extra_info("ssl_object") else "no"
+            lines = [f"auth: {login}", f"tls: {tls}", f"from: {envelope.mail_from}"]
             lines += [f"to: {rcpt}" for rcpt in envelope.rcpt_tos]
             path = os.path.join(args.outdir, f"{next(numbers)}.txt")
             with open(path + ".tmp", "wb") as f:
@@ -43,11 +71,15 @@ def main():
             return "250 2.0.0 Message accepted"
 
     def factory():
+        if args.tls == "starttls":
+            return SMTP(Handler(), hostname="mail.kestrelon.test", authenticator=authenticate,
+                        auth_required=args.auth_required, tls_context=context, require_starttls=True)
         return SMTP(Handler(), hostname="mail.kestrelon.test", authenticator=authenticate,
                     auth_required=args.auth_required, auth_require_tls=False)
 
     loop = asyncio.new_event_loop()
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", args.port))
+    server = loop.run_until_complete(loop.create_server(
+        factory, "127.0.0.1", args.port, ssl=context if args.tls == "tls" else None))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
 

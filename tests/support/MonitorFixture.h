@@ -16,6 +16,7 @@
 #include "support/ManualClock.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/TestMonitor.h"
 #include "support/TestSession.h"
 #include "ui/MainFrame.h"
 
@@ -34,12 +35,7 @@ protected:
     // Adds a monitor of host:port (enabled) before the window is created.
     CServer& AddMonitor(const std::string& host, const std::string& port = "80", int nAlertAfter = 1)
     {
-        CServer* p = m_prefs.m_listServers.AddTail(std::make_unique<CServer>());
-        p->m_strHost = host;
-        p->m_strPort = port;
-        p->m_nAlertAfter = nAlertAfter;
-        p->m_dwFlags |= SRV_ENABLED;
-        return *p;
+        return AddTestMonitor(m_prefs, host, port, nAlertAfter);
     }
     void CreateFrame()
     {

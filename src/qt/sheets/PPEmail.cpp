@@ -2,6 +2,7 @@
 #include "qt/sheets/PPEmail.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -55,6 +56,10 @@ CPPEmail::CPPEmail(CSheetContext& context, CServer& server)
     m_pBody = Add(P::IDC_BODY, new QPlainTextEdit(Q(P::BodyForEditor(page.m_strBody)), this), "body");
     m_pBody->setTabChangesFocus(true);
     m_pServer = Add(P::IDC_SERVER, new QLineEdit(Q(page.m_strServer), this), "server");
+    m_pSecurity = Add(P::IDC_SECURITY, new QComboBox(this), "security");
+    // In the order of the choice's values: none, STARTTLS, TLS from the first byte.
+    m_pSecurity->addItems({"None", "STARTTLS", "TLS"});
+    m_pSecurity->setCurrentIndex(static_cast<int>(page.m_eSecurity));
     m_pAuth = Add(P::IDC_AUTH, new QCheckBox("The server &requires authentication", this), "auth");
     m_pAuth->setChecked(page.m_bAuth);
     m_pUser = Add(P::IDC_USER, new QLineEdit(Q(page.m_strUser), this), "user");
@@ -82,6 +87,7 @@ CPPEmail::CPPEmail(CSheetContext& context, CServer& server)
     row("&Subject:", m_pSubject);
     row("&Body:", m_pBody);
     row("Ser&ver:", m_pServer);
+    row("Se&curity:", m_pSecurity);
     pGrid->addWidget(m_pAuth, nRow++, 1, 1, 3);
     row("&User:", m_pUser);
     row("Pass&word:", m_pPassword);
@@ -102,6 +108,7 @@ CPPEmail::CPPEmail(CSheetContext& context, CServer& server)
         if (m_pBody->hasFocus())
             SetModified();
     });
+    connect(m_pSecurity, &QComboBox::activated, this, modified);
     connect(m_pAuth, &QCheckBox::clicked, this, [this] {
         EnableLogin();
         SetModified();
@@ -119,6 +126,7 @@ CEmailPage CPPEmail::ReadControls() const
     page.m_strSubject = S(m_pSubject->text());
     page.m_strBody = CEmailPage::BodyFromEditor(S(m_pBody->toPlainText()));
     page.m_strServer = S(m_pServer->text());
+    page.m_eSecurity = static_cast<EEmailSecurity>(m_pSecurity->currentIndex());
     page.m_bAuth = m_pAuth->isChecked();
     page.m_strUser = S(m_pUser->text());
     page.m_strPassword = S(m_pPassword->text());

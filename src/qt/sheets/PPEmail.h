@@ -5,6 +5,7 @@
 class CEmailPage;
 class CServer;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,6 +33,7 @@ private:
     QLineEdit* m_pSubject;
     QPlainTextEdit* m_pBody;
     QLineEdit* m_pServer;
+    QComboBox* m_pSecurity;
     QCheckBox* m_pAuth;
     QLineEdit* m_pUser;
     QLineEdit* m_pPassword;
