@@ -95,5 +95,8 @@ TEST_F(ServerPageSaveTest, SavingStoresMinutesAndResetsOnlyWhenTheTargetChanged)
     page.m_strPort = "443 https";
     page.Save(s, m_prefs);
     EXPECT_EQ(s.m_strPort, "443 https");
+    page.m_strPort = "25 SMTP";  // a list entry in other capitals
+    page.Save(s, m_prefs);
+    EXPECT_EQ(s.m_strPort, "25 SMTP");
 }
 }  // namespace

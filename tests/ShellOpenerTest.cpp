@@ -80,8 +80,33 @@ TEST_F(ShellOpenerTest, FailuresGiveSystemCodes)
         // A scheme nothing handles: the desktop has no application for it.
         {"kestrelon-test-nothing://host/path", 1155},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(m_opener.Open(c.target), c.nExpected) << c.target;
+        // Without waiting: the same result comes later, on the loop.
+        int nAsync = -1;
+        m_opener.OpenAsync(c.target, [&](int nError) { nAsync = nError; });
+        EXPECT_EQ(nAsync, -1) << c.target;
+        EXPECT_TRUE(RunLoopUntil(m_loop, [&] { return nAsync != -1; }, 5000)) << c.target;
+        EXPECT_EQ(nAsync, c.nExpected) << c.target;
+    }
+}
+
+TEST_F(ShellOpenerTest, AsynchronousOpenStartsAProgramAndIsNotToldAfterTheOpenerWent)
+{
+    const std::string program = WriteMarker("async.sh");
+    int nResult = -1;
+    m_opener.OpenAsync(program, [&](int nError) { nResult = nError; });
+    EXPECT_TRUE(RunLoopUntil(m_loop, [&] { return nResult != -1; }, 5000));
+    EXPECT_EQ(nResult, 0);
+    EXPECT_FALSE(WaitForMark(program).empty());
+
+    bool bCalled = false;
+    {
+        CShellOpener opener(m_loop);
+        opener.OpenAsync("kestrelon-test-nothing://host/path", [&](int) { bCalled = true; });
+    }
+    RunLoopFor(m_loop, 200);
+    EXPECT_FALSE(bCalled);
 }
 
 TEST(ShellResults, MapToSystemErrors)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <functional>
 #include <string>
 
 class CAlertSubject;
@@ -15,6 +16,12 @@ public:
     virtual void StopSound() = 0;
     // Opens a file, program or URL; 0 or a system error code.
     virtual int ShellOpen(const std::string& target) = 0;
+    // Opens without waiting for the desktop's handler to take it; done gets 0 or the
+    // system error code later, on the loop thread.
+    virtual void ShellOpenAsync(const std::string& target, std::function<void(int nError)> done)
+    {
+        done(ShellOpen(target));
+    }
     // Sends the alert message for the monitor; the outcome is logged when the
     // dialogue with the mail server ends.
     virtual void SendAlertMail(const CAlertSubject& monitor) = 0;

@@ -11,6 +11,11 @@ namespace {
 // The expanded target is kept in a buffer of 520 characters with its terminator.
 constexpr std::size_t kPathCapacity = 519;
 constexpr unsigned kErrorText = 1106;
+
+std::string ErrorText(int nError)
+{
+    return FormatInserts(LoadString(kErrorText), {std::to_string(nError), SystemMessageText(nError)});
+}
 }  // namespace
 
 bool CBatch::Execute(CAlertServices& services, std::string& strError, const CAlertSubject& monitor, bool bForce,
@@ -22,6 +27,15 @@ bool CBatch::Execute(CAlertServices& services, std::string& strError, const CAle
     const int nError = services.ShellOpen(target);
     if (nError == 0)
         return true;
-    strError = FormatInserts(LoadString(kErrorText), {std::to_string(nError), SystemMessageText(nError)});
+    strError = ErrorText(nError);
     return false;
+}
+
+void CBatch::Test(CAlertServices& services, const CAlertSubject& monitor,
+                  std::function<void(const std::string& strError)> done) const
+{
+    const std::string target = CExecutionFilter(&monitor).Expand(m_strFile, kPathCapacity);
+    services.ShellOpenAsync(target, [done = std::move(done)](int nError) {
+        done(nError == 0 ? std::string() : ErrorText(nError));
+    });
 }

@@ -25,6 +25,11 @@ int CDesktopAlertServices::ShellOpen(const std::string& target)
     return m_opener.Open(target);
 }
 
+void CDesktopAlertServices::ShellOpenAsync(const std::string& target, std::function<void(int nError)> done)
+{
+    m_opener.OpenAsync(target, std::move(done));
+}
+
 void CDesktopAlertServices::SendAlertMail(const CAlertSubject& monitor)
 {
     m_email.Send(m_smtp, monitor);

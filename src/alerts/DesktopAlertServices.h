@@ -21,6 +21,7 @@ public:
     int PlaySound(const std::string& file, bool bLoop) override;
     void StopSound() override;
     int ShellOpen(const std::string& target) override;
+    void ShellOpenAsync(const std::string& target, std::function<void(int nError)> done) override;
     void SendAlertMail(const CAlertSubject& monitor) override;
 
     CSmtpContext& GetSmtpContext() { return m_smtp; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "alerts/EmailSecurity.h"
@@ -32,8 +33,10 @@ public:
 
     // Hands the message for monitor m to a new mail dialogue: sender, recipients,
     // subject and body expanded for m, the server, login and password as they are.
-    // The outcome is reported when the dialogue ends. Always true.
-    bool Send(CSmtpContext& context, const CAlertSubject& m);
+    // The outcome is reported when the dialogue ends (also to fnOutcome when given, as
+    // the log line says it). Always true.
+    bool Send(CSmtpContext& context, const CAlertSubject& m,
+              std::function<void(const std::string& strOutcome)> fnOutcome = {});
     // The message for m as the preview shows it, expanded as Send would send it.
     std::string GetPreviewText(const CAlertSubject& m) const;
 

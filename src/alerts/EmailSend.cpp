@@ -15,12 +15,12 @@ std::string ExpandFor(const CExecutionFilter& filter, const std::string& text)
 }
 }  // namespace
 
-bool CEmail::Send(CSmtpContext& context, const CAlertSubject& m)
+bool CEmail::Send(CSmtpContext& context, const CAlertSubject& m, std::function<void(const std::string& strOutcome)> fnOutcome)
 {
     const CExecutionFilter filter(&m);
     CSMTP::SendMail(context, &m_pSmtp, m_strServer, ExpandFor(filter, m_strFrom), ExpandFor(filter, m_strTo),
                     ExpandFor(filter, m_strSubject), ExpandFor(filter, m_strBody), (m_dwFlags & EMAIL_AUTH) != 0,
-                    m_strUser, m_strPassword, GetSecurity());
+                    m_strUser, m_strPassword, GetSecurity(), std::move(fnOutcome));
     return true;
 }
 

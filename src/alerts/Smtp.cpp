@@ -194,10 +194,12 @@ CSMTP::~CSMTP()
 
 bool CSMTP::SendMail(CSmtpContext& context, CSMTP** ppSlot, const std::string& server, const std::string& from,
                      const std::string& to, const std::string& subject, const std::string& body, bool bAuthenticate,
-                     const std::string& user, const std::string& password, EEmailSecurity eSecurity)
+                     const std::string& user, const std::string& password, EEmailSecurity eSecurity,
+                     std::function<void(const std::string& strOutcome)> fnOutcome)
 {
     auto* pDialogue = new CSMTP(context, ppSlot);  // deletes itself
     pDialogue->m_eSecurity = eSecurity;
+    pDialogue->m_fnOutcome = std::move(fnOutcome);
     std::string host = server;
     pDialogue->m_nPort = eSecurity == EEmailSecurity::kTls ? kSmtpsPort : kSmtpPort;
     if (const std::size_t colon = server.find(':'); colon != std::string::npos) {
@@ -531,6 +533,13 @@ void CSMTP::Notify(std::int32_t nKind, std::int64_t nValue, const std::string* p
 {
     SetNotifySink(m_context.GetSink());
     CZAsyncSocket::Notify(nKind, nValue, pText);
-    if (nKind != NOTIFY_PROGRESS)
-        m_context.ReportOutcome(*this, nKind, pText);
+    if (nKind == NOTIFY_PROGRESS)
+        return;
+    m_context.ReportOutcome(*this, nKind, pText);
+    std::string strOutcome;
+    if (m_fnOutcome && CSmtpContext::OutcomeText(*this, nKind, pText, strOutcome)) {
+        const auto fnOutcome = std::move(m_fnOutcome);
+        m_fnOutcome = nullptr;
+        fnOutcome(strOutcome);
+    }
 }

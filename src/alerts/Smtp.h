@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,11 +27,13 @@ class CSMTP final : public CZAsyncSocket {
 public:
     // Starts sending; the dialogue stores itself in *ppSlot and clears it when it goes.
     // server: "host" (port 25, or 465 for TLS) or "host:port". False when it failed at
-    // once (already reported).
+    // once (already reported). fnOutcome, when given, is told the outcome too, once, as
+    // the log line says it.
     static bool SendMail(CSmtpContext& context, CSMTP** ppSlot, const std::string& server, const std::string& from,
                          const std::string& to, const std::string& subject, const std::string& body, bool bAuthenticate,
                          const std::string& user, const std::string& password,
-                         EEmailSecurity eSecurity = EEmailSecurity::kNone);
+                         EEmailSecurity eSecurity = EEmailSecurity::kNone,
+                         std::function<void(const std::string& strOutcome)> fnOutcome = {});
 
     ~CSMTP() override;
 
@@ -94,4 +97,5 @@ private:
     std::deque<CEntry> m_queue;
     std::string m_strIncoming;  // received, not yet a whole reply
     std::string m_strOutgoing;  // to be sent
+    std::function<void(const std::string&)> m_fnOutcome;
 };

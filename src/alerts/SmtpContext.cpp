@@ -18,19 +18,27 @@ CSmtpContext::~CSmtpContext()
 
 void CSmtpContext::ReportOutcome(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText) const
 {
-    if (!m_fnLog)
-        return;
+    if (std::string strLine; m_fnLog && OutcomeText(dialogue, nKind, pErrorText, strLine))
+        m_fnLog(strLine);
+}
+
+bool CSmtpContext::OutcomeText(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText,
+                               std::string& strOut)
+{
     if (nKind == NOTIFY_ERROR) {
         std::string strError;
         if (pErrorText)
             strError = *pErrorText;  // says more than the code (a TLS failure's reason)
         else
             CZAsyncSocket::FormatError(dialogue.GetLastError(), strError);
-        m_fnLog(FormatInserts("E-mail error: %1", {strError}));
-    } else if (nKind == NOTIFY_DONE && dialogue.GetLastError() == 0) {
-        std::string reply = dialogue.GetErrorReply();
-        while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
-            reply.pop_back();
-        m_fnLog(reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply}));
+        strOut = FormatInserts("E-mail error: %1", {strError});
+        return true;
     }
+    if (nKind != NOTIFY_DONE || dialogue.GetLastError() != 0)
+        return false;
+    std::string reply = dialogue.GetErrorReply();
+    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
+        reply.pop_back();
+    strOut = reply.empty() ? std::string("E-mail sent.") : FormatInserts("E-mail error: %1", {reply});
+    return true;
 }

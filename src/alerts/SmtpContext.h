@@ -36,6 +36,10 @@ public:
     // Logs how a dialogue ended: "E-mail sent." or "E-mail error: ..." (the error's text
     // as told, else the socket error's text, or the server's refusal).
     void ReportOutcome(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText) const;
+    // The line an outcome is logged as; false when the notification tells none (the end
+    // of a dialogue whose error was told already).
+    static bool OutcomeText(const CSMTP& dialogue, std::int32_t nKind, const std::string* pErrorText,
+                            std::string& strOut);
 
     CEventLoop& m_loop;
     CNameResolver& m_resolver;

@@ -37,6 +37,11 @@ struct CGio {
     decltype(&g_app_info_launch_default_for_uri) pfnLaunchDefaultForUri = nullptr;
     decltype(&g_io_error_quark) pfnIoErrorQuark = nullptr;
     decltype(&g_spawn_error_quark) pfnSpawnErrorQuark = nullptr;
+    // The plain-text editor of "View...".
+    decltype(&g_app_info_get_default_for_type) pfnDefaultForType = nullptr;
+    decltype(&g_file_new_for_path) pfnFileForPath = nullptr;
+    decltype(&g_app_info_launch) pfnLaunch = nullptr;
+    decltype(&g_object_unref) pfnUnref = nullptr;
     bool bLoaded = false;
 };
 
@@ -49,7 +54,10 @@ const CGio& Gio()
                     library.Find("g_clear_error", a.pfnClearError) &&
                     library.Find("g_app_info_launch_default_for_uri", a.pfnLaunchDefaultForUri) &&
                     library.Find("g_io_error_quark", a.pfnIoErrorQuark) &&
-                    library.Find("g_spawn_error_quark", a.pfnSpawnErrorQuark);
+                    library.Find("g_spawn_error_quark", a.pfnSpawnErrorQuark) &&
+                    library.Find("g_app_info_get_default_for_type", a.pfnDefaultForType) &&
+                    library.Find("g_file_new_for_path", a.pfnFileForPath) &&
+                    library.Find("g_app_info_launch", a.pfnLaunch) && library.Find("g_object_unref", a.pfnUnref);
         return a;
     }();
     return api;
@@ -147,10 +155,87 @@ int MissingTargetResult(const std::string& target)
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
 }
+// The shell result of a failed launch; frees the error.
+int ShellResultFromGError(const CGio& gio, GError* pError)
+{
+    int nResult = kOtherFailure;
+    if (pError && pError->domain == gio.pfnIoErrorQuark()) {
+        switch (pError->code) {
+        case G_IO_ERROR_NOT_SUPPORTED: nResult = kNoAssociation; break;
+        case G_IO_ERROR_NOT_FOUND: nResult = kFileNotFound; break;
+        case G_IO_ERROR_PERMISSION_DENIED: nResult = kAccessDenied; break;
+        case G_IO_ERROR_NOT_DIRECTORY:
+        case G_IO_ERROR_INVALID_FILENAME: nResult = kPathNotFound; break;
+        default: break;
+        }
+    } else if (pError && pError->domain == gio.pfnSpawnErrorQuark()) {
+        // The handler itself could not be started.
+        switch (pError->code) {
+        case G_SPAWN_ERROR_NOENT: nResult = kFileNotFound; break;
+        case G_SPAWN_ERROR_ACCES:
+        case G_SPAWN_ERROR_PERM: nResult = kAccessDenied; break;
+        case G_SPAWN_ERROR_NOEXEC: nResult = kBadFormat; break;
+        case G_SPAWN_ERROR_NOMEM: nResult = kOutOfMemory; break;
+        default: break;
+        }
+    }
+    gio.pfnClearError(&pError);
+    return nResult;
+}
+
+// Hands a URI or an absolute path to the desktop's default handler (on any thread).
+int Launch(const std::string& uriOrPath)
+{
+    const CGio& gio = Gio();
+    if (!gio.bLoaded)
+        return kNoAssociation;  // no desktop handlers on this system
+    std::string uri = uriOrPath;
+    if (!uriOrPath.empty() && uriOrPath[0] == '/') {
+        GError* pError = nullptr;
+        gchar* pUri = gio.pfnFilenameToUri(uriOrPath.c_str(), nullptr, &pError);
+        if (!pUri) {
+            gio.pfnClearError(&pError);
+            return kPathNotFound;
+        }
+        uri = pUri;
+        gio.pfnFree(pUri);
+    }
+    GError* pError = nullptr;
+    if (gio.pfnLaunchDefaultForUri(uri.c_str(), nullptr, &pError))
+        return kStarted;
+    return ShellResultFromGError(gio, pError);
+}
+
+// The handler of plain text, as the editor of last resort for a file.
+int LaunchAsText(const std::string& path)
+{
+    const CGio& gio = Gio();
+    if (!gio.bLoaded)
+        return kNoAssociation;
+    GAppInfo* pApp = gio.pfnDefaultForType("text/plain", FALSE);
+    if (!pApp)
+        return kNoAssociation;
+    GFile* pFile = gio.pfnFileForPath(path.c_str());
+    GList files{pFile, nullptr, nullptr};
+    GError* pError = nullptr;
+    const bool bLaunched = gio.pfnLaunch(pApp, &files, nullptr, &pError);
+    gio.pfnUnref(pFile);
+    gio.pfnUnref(pApp);
+    return bLaunched ? kStarted : ShellResultFromGError(gio, pError);
+}
+
+struct CLaunchJob {
+    uv_work_t req;
+    std::function<int()> launch;
+    std::function<void(int)> done;
+    std::shared_ptr<bool> pAlive;
+    int nResult = 0;
+};
 }  // namespace
 
 CShellOpener::~CShellOpener()
 {
+    *m_pAlive = false;
     for (void* p : m_children) {
         auto* pChild = static_cast<CChild*>(p);
         pChild->pChildren = nullptr;
@@ -158,21 +243,76 @@ CShellOpener::~CShellOpener()
     }
 }
 
-int CShellOpener::Open(const std::string& target)
+CShellOpener::CPlan CShellOpener::PlanOpen(const std::string& target)
 {
-    int nResult;
+    using EKind = CPlan::EKind;
     struct stat st {};
     if (!target.empty() && stat(target.c_str(), &st) == 0) {
         const std::string path = AbsolutePath(target);
-        nResult = IsExecutableFile(path) ? Spawn(path) : Launch(path);
-    } else if (HasUriScheme(target)) {
-        nResult = Launch(target);
-    } else if (const std::string found = FindProgram(target); !found.empty()) {
-        nResult = Spawn(found);
-    } else {
-        nResult = MissingTargetResult(target);
+        return {IsExecutableFile(path) ? EKind::kSpawn : EKind::kLaunch, path};
     }
-    return SystemErrorFromShellResult(nResult);
+    if (HasUriScheme(target))
+        return {EKind::kLaunch, target};
+    if (std::string found = FindProgram(target); !found.empty())
+        return {EKind::kSpawn, std::move(found)};
+    return {EKind::kFail, {}, MissingTargetResult(target)};
+}
+
+int CShellOpener::Open(const std::string& target)
+{
+    const CPlan plan = PlanOpen(target);
+    switch (plan.kind) {
+    case CPlan::EKind::kSpawn: return SystemErrorFromShellResult(Spawn(plan.strWhat));
+    case CPlan::EKind::kLaunch: return SystemErrorFromShellResult(Launch(plan.strWhat));
+    case CPlan::EKind::kFail: break;
+    }
+    return SystemErrorFromShellResult(plan.nResult);
+}
+
+void CShellOpener::OpenAsync(const std::string& target, std::function<void(int nError)> done)
+{
+    CPlan plan = PlanOpen(target);
+    if (plan.kind == CPlan::EKind::kLaunch) {
+        LaunchAsync([uri = std::move(plan.strWhat)] { return Launch(uri); }, std::move(done));
+        return;
+    }
+    // Starting a program does not wait for it; the result is told the same way all the same.
+    const int nResult = plan.kind == CPlan::EKind::kSpawn ? Spawn(plan.strWhat) : plan.nResult;
+    m_loop.Post([alive = m_pAlive, done = std::move(done), nResult] {
+        if (*alive)
+            done(SystemErrorFromShellResult(nResult));
+    });
+}
+
+void CShellOpener::OpenAsTextAsync(const std::string& path, std::function<void(int nError)> done)
+{
+    LaunchAsync([path = AbsolutePath(path)] { return LaunchAsText(path); }, std::move(done));
+}
+
+void CShellOpener::LaunchAsync(std::function<int()> launch, std::function<void(int nError)> done)
+{
+    auto* pJob = new CLaunchJob{};
+    pJob->req.data = pJob;
+    pJob->launch = std::move(launch);
+    pJob->done = std::move(done);
+    pJob->pAlive = m_pAlive;
+    const int nError = uv_queue_work(
+        m_loop.Native(), &pJob->req, [](uv_work_t* pReq) {
+            auto* p = static_cast<CLaunchJob*>(pReq->data);
+            p->nResult = p->launch();
+        },
+        [](uv_work_t* pReq, int /*status*/) {
+            std::unique_ptr<CLaunchJob> p(static_cast<CLaunchJob*>(pReq->data));
+            if (*p->pAlive)
+                p->done(SystemErrorFromShellResult(p->nResult));
+        });
+    if (nError != 0) {
+        std::unique_ptr<CLaunchJob> p(pJob);
+        m_loop.Post([alive = m_pAlive, done = std::move(p->done)] {
+            if (*alive)
+                done(SystemErrorFromShellResult(kOtherFailure));
+        });
+    }
 }
 
 int CShellOpener::SystemErrorFromShellResult(int nResult)
@@ -232,46 +372,3 @@ int CShellOpener::Spawn(const std::string& path)
     return kStarted;
 }
 
-int CShellOpener::Launch(const std::string& uriOrPath)
-{
-    const CGio& gio = Gio();
-    if (!gio.bLoaded)
-        return kNoAssociation;  // no desktop handlers on this system
-    std::string uri = uriOrPath;
-    if (!uriOrPath.empty() && uriOrPath[0] == '/') {
-        GError* pError = nullptr;
-        gchar* pUri = gio.pfnFilenameToUri(uriOrPath.c_str(), nullptr, &pError);
-        if (!pUri) {
-            gio.pfnClearError(&pError);
-            return kPathNotFound;
-        }
-        uri = pUri;
-        gio.pfnFree(pUri);
-    }
-    GError* pError = nullptr;
-    if (gio.pfnLaunchDefaultForUri(uri.c_str(), nullptr, &pError))
-        return kStarted;
-    int nResult = kOtherFailure;
-    if (pError && pError->domain == gio.pfnIoErrorQuark()) {
-        switch (pError->code) {
-        case G_IO_ERROR_NOT_SUPPORTED: nResult = kNoAssociation; break;
-        case G_IO_ERROR_NOT_FOUND: nResult = kFileNotFound; break;
-        case G_IO_ERROR_PERMISSION_DENIED: nResult = kAccessDenied; break;
-        case G_IO_ERROR_NOT_DIRECTORY:
-        case G_IO_ERROR_INVALID_FILENAME: nResult = kPathNotFound; break;
-        default: break;
-        }
-    } else if (pError && pError->domain == gio.pfnSpawnErrorQuark()) {
-        // The handler itself could not be started.
-        switch (pError->code) {
-        case G_SPAWN_ERROR_NOENT: nResult = kFileNotFound; break;
-        case G_SPAWN_ERROR_ACCES:
-        case G_SPAWN_ERROR_PERM: nResult = kAccessDenied; break;
-        case G_SPAWN_ERROR_NOEXEC: nResult = kBadFormat; break;
-        case G_SPAWN_ERROR_NOMEM: nResult = kOutOfMemory; break;
-        default: break;
-        }
-    }
-    gio.pfnClearError(&pError);
-    return nResult;
-}

@@ -127,6 +127,15 @@ void CMonitorList::UpdateMonitorRow(CServer* pServer)
     m_prefs.UpdateAlertState();
 }
 
+void CMonitorList::RefreshEditedRow(CServer* pServer)
+{
+    // The sheet may have changed the rows meanwhile; find the monitor again.
+    const int nRow = FindRow(pServer);
+    if (nRow >= 0)
+        FillMonitorRow(nRow, pServer);
+    Sort(m_prefs.m_nSortColumn);
+}
+
 bool CMonitorList::Sort(std::int32_t nKey)
 {
     if (nKey == 0 || nKey > kColumns || nKey < -kColumns)
@@ -258,8 +267,7 @@ void CMonitorList::OnProperties()
         if (nNow < 0)
             return;
         if (bOk) {
-            FillMonitorRow(nNow, pServer);
-            Sort(m_prefs.m_nSortColumn);
+            RefreshEditedRow(pServer);
             if (m_fnStateChanged)
                 m_fnStateChanged();  // the sheet may have enabled or disabled it
         }

@@ -78,6 +78,9 @@ public:
     int InsertMonitorRow(CServer* pServer);
     void UpdateMonitorRow(CServer* pServer) override;
     void FillMonitorRow(int nRow, CServer* pServer);
+    // A property sheet stored a monitor's settings: its row is rewritten and the list
+    // re-sorted, so the change shows at once.
+    void RefreshEditedRow(CServer* pServer);
     static std::string CellText(const CServer& server, int nColumn);
 
     // Sorts by a key: column + 1, negative for descending. False for a bad key.

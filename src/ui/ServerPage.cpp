@@ -3,8 +3,6 @@
 
 #include <strings.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "engine/Server.h"
@@ -12,47 +10,14 @@
 #include "platform/MessageFormat.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
+#include "ui/FieldRules.h"
 
 namespace {
 constexpr unsigned kInvalidHost = 1186;
-constexpr unsigned kEnterInteger = 61712;
 constexpr unsigned kEnterIntegerBetween = 61713;
-constexpr unsigned kEnterNoMoreThan = 61716;
 
-// Lengths count characters as the user sees them (UTF-8 sequences count once).
-std::size_t CharacterCount(const std::string& text)
-{
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-std::optional<CServerPage::CError> MaxLength(unsigned nControl, const std::string& text, std::size_t nMax)
-{
-    if (CharacterCount(text) <= nMax)
-        return std::nullopt;
-    return CServerPage::CError{nControl, FormatInserts(LoadString(kEnterNoMoreThan), {std::to_string(nMax)})};
-}
-
-// An integer field: optional blanks and sign, then digits, then optional blanks.
-std::optional<CServerPage::CError> IntegerIn(unsigned nControl, const std::string& text, long nMin, long nMax,
-                                             long& nValue)
-{
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(begin, &end, 10);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (end == begin || *end != '\0' || text.find_first_not_of(" \t") == std::string::npos || errno == ERANGE)
-        return CServerPage::CError{nControl, LoadString(kEnterInteger)};
-    if (n < nMin || n > nMax)
-        return CServerPage::CError{nControl, FormatInserts(LoadString(kEnterIntegerBetween),
-                                                           {std::to_string(nMin), std::to_string(nMax)})};
-    nValue = n;
-    return std::nullopt;
-}
+using FieldRules::IntegerIn;
+using FieldRules::MaxLength;
 
 bool IsListEntry(const std::string& text)
 {

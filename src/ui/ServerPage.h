@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/PageError.h"
+
 class CAppPrefs;
 class CServer;
 
@@ -21,10 +23,7 @@ public:
         IDC_RTT_TIMEOUT = 3027,
     };
 
-    struct CError {
-        unsigned nControl;
-        std::string strMessage;
-    };
+    using CError = CPageError;
 
     // The page as loaded from a monitor.
     static CServerPage FromServer(const CServer& server);
