@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "Version.h"
+#include "alerts/DesktopAlertServices.h"
 #include "alerts/DlgStatus.h"
 #include "app/AppPaths.h"
 #include "app/AppSession.h"
@@ -13,6 +14,10 @@
 #include "qt/MainWindow.h"
 #include "qt/QtLoopDriver.h"
 #include "qt/QtPrompts.h"
+#include "qt/TrayIcon.h"
+#include "qt/sheets/DialogPrompts.h"
+#include "qt/sheets/SheetContext.h"
+#include "ui/Commands.h"
 #include "ui/MainFrame.h"
 
 namespace {
@@ -64,6 +69,16 @@ int RunDesktopProgram(int& argc, char** argv, const CHeadlessApp::COptions& opti
     window.Bind(*session.MainFrame());
     CUpdater updater(session.Loop(), AppPaths::ProgramFolder());
     window.SetUpdater([&updater] { return updater.Run(CUpdater::EKind::kCheckNow); });
+    CDialogPrompts sheetPrompts;
+    CSheetContext sheets{session.Prefs(),
+                         *session.MainFrame(),
+                         session.Loop(),
+                         session.DesktopAlerts()->GetSmtpContext(),
+                         sheetPrompts,
+                         [&window] { window.Tray().ShowStartNotification(); },
+                         [&window] { window.SaveSettings(); },
+                         [&window] { window.RouteCommand(ID_APP_EXIT); }};
+    window.SetSheetContext(sheets);
     window.ShowAtStart();
     prompts.SetRunning(true);
 

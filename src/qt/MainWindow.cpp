@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -27,6 +28,7 @@
 #include "qt/QtPrompts.h"
 #include "qt/StatusPanes.h"
 #include "qt/TrayIcon.h"
+#include "qt/sheets/Sheets.h"
 #include "settings/AppPrefs.h"
 #include "ui/Commands.h"
 #include "ui/FitRectToMonitor.h"
@@ -236,6 +238,11 @@ void CMainWindow::Shutdown()
         return;
     StoreWindowState();
     m_bEnding = true;
+    // An open sheet goes as its Cancel does, while the monitor it edits still exists.
+    if (m_pSheet) {
+        m_pSheet->reject();
+        delete m_pSheet;
+    }
     m_refreshTimer.stop();
     m_pTray->Hide();
     m_pAlert->hide();
@@ -368,13 +375,30 @@ void CMainWindow::AskYesNo(const std::string& text, std::function<void(bool bYes
 
 void CMainWindow::OpenOptions()
 {
-    m_prompts.ShowMessage("The Options are not yet available.", CDataFilePrompts::EIcon::information);
+    if (m_pSheetContext && !m_bEnding)
+        TrackSheet(Sheets::OpenOptionsSheet(this, *m_pSheetContext));
 }
 
-void CMainWindow::EditMonitor(CServer& /*server*/, std::function<void(bool bOk)> onClosed)
+void CMainWindow::EditMonitor(CServer& server, std::function<void(bool bOk)> onClosed)
 {
-    m_prompts.ShowMessage("The monitor properties are not yet available.", CDataFilePrompts::EIcon::information);
-    onClosed(false);
+    // Nothing opens while another sheet is open (or before the sheets have their
+    // context): the edit ends at once, unchanged.
+    QDialog* pSheet = m_pSheetContext && !m_bEnding ? Sheets::OpenMonitorSheet(this, *m_pSheetContext, server, onClosed)
+                                                    : nullptr;
+    if (!pSheet) {
+        onClosed(false);
+        return;
+    }
+    TrackSheet(pSheet);
+}
+
+void CMainWindow::TrackSheet(QDialog* pSheet)
+{
+    if (!pSheet)
+        return;
+    m_pSheet = pSheet;
+    connect(pSheet, &QDialog::finished, this, &CMainWindow::RefreshNow);
+    RefreshNow();
 }
 
 void CMainWindow::Beep()

@@ -18,6 +18,8 @@ class CLogListView;
 class CMainFrame;
 class CMonitorTableModel;
 class CMonitorTableView;
+class QDialog;
+struct CSheetContext;
 class CQtPrompts;
 class CStatusPanes;
 class CTrayIcon;
@@ -48,6 +50,8 @@ public:
     void Shutdown();
     // Starts the updater: 0 or the error of a failed start.
     void SetUpdater(std::function<int()> fnRunUpdater) { m_fnRunUpdater = std::move(fnRunUpdater); }
+    // What the property sheets work on, after Bind; it must outlive the window's Shutdown.
+    void SetSheetContext(CSheetContext& context) { m_pSheetContext = &context; }
 
     void RouteCommand(unsigned nId);
     // A second start asked to see the window: shown when hidden, else brought forward.
@@ -86,6 +90,8 @@ private:
     void OnApplicationInactive();
     void ShowHelp();
     void CheckForUpdates();
+    // Keeps the open sheet, and the enabling in step with it as it opens and closes.
+    void TrackSheet(QDialog* pSheet);
 
     CAppPrefs& m_prefs;
     CQtPrompts& m_prompts;
@@ -101,6 +107,8 @@ private:
     CMonitorTableView* m_pList = nullptr;
     CLogListView* m_pLog = nullptr;
     QPointer<CHelpWindow> m_pHelp;
+    CSheetContext* m_pSheetContext = nullptr;
+    QPointer<QDialog> m_pSheet;
     QTimer m_refreshTimer;
     std::function<int()> m_fnRunUpdater;
     std::uint64_t m_nLastDeactivationSave = 0;

@@ -2,6 +2,7 @@
 // The main window on the offscreen platform: widgets and actions are found by their
 // object names.
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -197,19 +199,29 @@ void MainWindowTest::commandEnablingAndPanesFollowTheModel()
     QVERIFY(!f.Action("tool2009")->isEnabled());
     QCOMPARE(f.Action("tool26002")->text(), QStringLiteral("Hide window"));
 
-    // A monitor added through the model: counts, Check All; the new row is selected.
-    f.m_prompts.QueueAnswer(QMessageBox::Ok);  // the property sheet: "not yet available"
+    // A monitor added through the model: its sheet opens on the first page, and the
+    // Options stay shut while it is open; Cancel keeps the new monitor. Counts, Check
+    // All; the new row is selected.
+    f.m_prefs.m_nMonitorPage = 2;
+    QVERIFY(f.Action("cmd2011")->isEnabled());
     f.m_pFrame->OnCommand(ID_ADD);
-    f.m_pWindow->RefreshNow();
+    QPointer<QDialog> pSheet = f.Find<QDialog>("monitorSheet");
+    QVERIFY(pSheet && pSheet->isVisible());
+    QCOMPARE(pSheet->findChild<QTabWidget*>("pages")->currentIndex(), 0);
+    QVERIFY(!f.Action("cmd2011")->isEnabled());
+    QVERIFY(!f.m_pWindow->Actions().TrayAction(ID_OPTIONS)->isEnabled());
+    f.m_pWindow->Actions().TrayAction(ID_OPTIONS)->trigger();
+    QVERIFY(!f.Find<QDialog>("optionsSheet"));
+    QTest::mouseClick(pSheet->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(!pSheet);
+    QVERIFY(f.Action("cmd2011")->isEnabled());
     QCOMPARE(f.Pane(ID_PANE_MONITORS), QStringLiteral("0/1"));
     QVERIFY(f.Action("cmd2001")->isEnabled());
     QVERIFY(f.Action("cmd2022")->isEnabled());
-    f.m_prefs.m_bPropertyPageOpen = 1;
-    f.m_pWindow->RefreshNow();
-    QVERIFY(!f.Action("cmd2011")->isEnabled());
-    QVERIFY(!f.m_pWindow->Actions().TrayAction(ID_OPTIONS)->isEnabled());
-    f.m_prefs.m_bPropertyPageOpen = 0;
-    // Delete removes it without asking.
+    // Delete removes it without asking (the offscreen platform does not hand the focus
+    // back from a closed dialog by itself).
+    f.m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.m_pWindow.get()));
     QTest::keyClick(f.m_pWindow->MonitorView(), Qt::Key_Delete);
     QCOMPARE(f.Pane(ID_PANE_MONITORS), QStringLiteral("0/0"));
     QVERIFY(!f.Action("cmd2005")->isEnabled());
@@ -298,7 +310,7 @@ void MainWindowTest::ctrlClickDeselectsAndDoubleClickOpensProperties()
 {
     CWindowFixture f;
     f.AddMonitor("a.test");
-    f.AddMonitor("b.test");
+    CServer& b = f.AddMonitor("b.test");
     f.Create();
     auto* pView = f.Find<QTableView>("monitorList");
     const QPoint row1 = pView->visualRect(pView->model()->index(1, 2)).center();
@@ -310,16 +322,28 @@ void MainWindowTest::ctrlClickDeselectsAndDoubleClickOpensProperties()
     QVERIFY(!f.Action("cmd2014")->isEnabled());
     QVERIFY(!f.Action("cmd2005")->isEnabled());
 
-    // Double click on a row and the menu key: the properties of the selected monitor.
-    f.m_prompts.QueueAnswer(QMessageBox::Ok);
-    f.m_prompts.QueueAnswer(QMessageBox::Ok);
+    // Double click on a row and the menu key: the sheet of the selected monitor, whose
+    // OK stores its pages and closes it.
     QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, row1);
     QTest::mouseDClick(pView->viewport(), Qt::LeftButton, {}, row1);
-    QCOMPARE(f.m_prompts.Texts().size(), std::size_t{1});
+    QPointer<QDialog> pSheet = f.Find<QDialog>("monitorSheet");
+    QVERIFY(pSheet && pSheet->isVisible());
+    QCOMPARE(pSheet->windowModality(), Qt::WindowModal);
+    QVERIFY(b.m_dwFlags & SRV_EDITING);
+    QTest::mouseClick(pSheet->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    QTRY_VERIFY(!pSheet);
+    QVERIFY(!(b.m_dwFlags & SRV_EDITING));
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), pView->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(pView->viewport(), &menuKey);
-    QCOMPARE(f.m_prompts.Texts().size(), std::size_t{2});
-    QCOMPARE(f.m_prompts.Texts()[0], std::string("The monitor properties are not yet available."));
+    pSheet = f.Find<QDialog>("monitorSheet");
+    QVERIFY(pSheet && pSheet->isVisible());
+    QVERIFY(f.m_prompts.Texts().empty());
+
+    // The end closes the open sheet while its monitor is still there.
+    f.m_pWindow->Shutdown();
+    QVERIFY(!pSheet);
+    QVERIFY(!(b.m_dwFlags & SRV_EDITING));
+    QVERIFY(!f.m_prefs.m_bPropertyPageOpen);
 }
 
 void MainWindowTest::logWindowKeepsCapacityAndReplacesTransientLine()
@@ -455,12 +479,16 @@ void MainWindowTest::pilotQuestionAnsweredThroughTheSeam()
     QVERIFY(!(f.m_prefs.m_dwOptions & OPT_MONITORING));
     // Yes: the Options are opened (later), monitoring still does not start.
     f.m_prompts.QueueAnswer(QMessageBox::Yes);
-    f.m_prompts.QueueAnswer(QMessageBox::Ok);
     QTest::keyClick(f.m_pWindow.get(), Qt::Key_F4);
     f.m_loop.RunNoWait();
-    QCOMPARE(f.m_prompts.Texts().size(), std::size_t{3});
-    QCOMPARE(f.m_prompts.Texts()[2], std::string("The Options are not yet available."));
+    QCOMPARE(f.m_prompts.Texts().size(), std::size_t{2});
+    QPointer<QDialog> pOptions = f.Find<QDialog>("optionsSheet");
+    QVERIFY(pOptions && pOptions->isVisible());
     QVERIFY(!(f.m_prefs.m_dwOptions & OPT_MONITORING));
+    QVERIFY(!f.Action("cmd2011")->isEnabled());
+    QTest::mouseClick(pOptions->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(!pOptions);
+    QVERIFY(f.Action("cmd2011")->isEnabled());
 }
 
 void MainWindowTest::monitoringGoesOnWhileAQuestionIsOpen()

@@ -7,11 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "alerts/SmtpContext.h"
 #include "engine/ServerStatus.h"
 #include "platform/EventLoop.h"
+#include "platform/NameResolver.h"
 #include "platform/RegStore.h"
 #include "qt/MainWindow.h"
 #include "qt/QtPrompts.h"
+#include "qt/TrayIcon.h"
+#include "qt/sheets/DialogPrompts.h"
+#include "qt/sheets/SheetContext.h"
 #include "settings/AppPrefs.h"
 #include "support/FakeProbeDriver.h"
 #include "support/ManualClock.h"
@@ -23,7 +28,7 @@
 
 // The main window on the monitoring core as the program assembles it, with a manual
 // clock, a network that answers on request, recorded alert actions and queued answers
-// to its message boxes.
+// to its message boxes. The property sheets open for real, with their own dialogs.
 class CWindowFixture {
 public:
     CWindowFixture() : m_root(m_dir.Path() + "/registry.reg", "HKEY_CURRENT_USER"), m_prefs(m_root, m_clock)
@@ -57,6 +62,10 @@ public:
         m_pWindow = std::make_unique<CMainWindow>(m_prefs, m_prompts);
         m_pFrame = std::make_unique<CMainFrame>(m_prefs, m_loop, *m_pWindow);
         m_pWindow->Bind(*m_pFrame);
+        m_pSheets = std::make_unique<CSheetContext>(CSheetContext{
+            m_prefs, *m_pFrame, m_loop, m_smtp, m_sheetPrompts, [this] { m_pWindow->Tray().ShowStartNotification(); },
+            [this] { m_pWindow->SaveSettings(); }, [this] { ++m_nExits; }});
+        m_pWindow->SetSheetContext(*m_pSheets);
         m_pFrame->Create();
         m_pWindow->ShowAtStart();
         m_prompts.SetRunning(true);
@@ -89,6 +98,11 @@ public:
     CRecordingServices m_services;
     CQtPrompts m_prompts;
     CAppPrefs m_prefs;
+    CNameResolver m_resolver{m_loop};
+    CSmtpContext m_smtp{m_loop, m_resolver};
+    CDialogPrompts m_sheetPrompts;
+    std::unique_ptr<CSheetContext> m_pSheets;
+    int m_nExits = 0;
     std::unique_ptr<CMainWindow> m_pWindow;
     std::unique_ptr<CMainFrame> m_pFrame;
 };
