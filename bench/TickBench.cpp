@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "Loopback.h"
 #include "engine/NetProbeDriver.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
@@ -44,7 +45,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kMonitors = 1000;
 
 double Ms(Clock::duration d)
 {
@@ -70,63 +70,6 @@ double ThreadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
-
-std::string Address(int i)
-{
-    return "127.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-}
-
-void RaiseDescriptorLimit()
-{
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-// A listening socket on each address, all on the same port.
-struct CListeners {
-    std::uint16_t nPort = 0;
-    std::vector<int> fds;
-    CListeners()
-    {
-        for (int i = 0; i < kMonitors; ++i) {
-            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            const int on = 1;
-            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = inet_addr(Address(i).c_str());
-            a.sin_port = htons(nPort);
-            if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4096) != 0) {
-                std::perror("listen");
-                std::exit(1);
-            }
-            if (nPort == 0) {
-                socklen_t len = sizeof a;
-                getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-                nPort = ntohs(a.sin_port);
-            }
-            fds.push_back(fd);
-        }
-    }
-    // Takes the connections the kernel queued, so backlogs never fill up.
-    void Drain()
-    {
-        for (int fd : fds)
-            while (true) {
-                int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c < 0)
-                    break;
-                close(c);
-            }
-    }
-    ~CListeners()
-    {
-        for (int fd : fds)
-            close(fd);
-    }
-};
 
 class CQuietHost final : public CMainFrameHost {
 public:
