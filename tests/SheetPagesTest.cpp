@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/DialupState.h"
+#include "resources/StringTable.h"
 #include "support/MonitorFixture.h"
 #include "support/PrefsFolders.h"
 #include "ui/AlertsPage.h"
@@ -117,6 +118,8 @@ TEST_F(SheetPagesTest, EmailPageRules)
          nullptr},
         {"letter after the colon", [](CEmailPage& p) { p.m_strServer = "mail:25a"; }, CEmailPage::IDC_SERVER, nullptr},
         {"slash", [](CEmailPage& p) { p.m_strServer = "smtp://mail"; }, CEmailPage::IDC_SERVER, nullptr},
+        {"control character", [](CEmailPage& p) { p.m_strServer = "mail\x1B]0;x\a"; }, CEmailPage::IDC_SERVER,
+         nullptr},
         {"65 in the server", [](CEmailPage& p) { p.m_strServer = std::string(65, 's'); }, CEmailPage::IDC_SERVER,
          "Enter no more than 64 characters."},
         {"65 in From", [](CEmailPage& p) { p.m_strFrom = std::string(65, 'f'); }, CEmailPage::IDC_FROM,
@@ -233,6 +236,20 @@ TEST_F(SheetPagesTest, ConnectionPageStoresAndRefusesAnIncompletePilot)
         EXPECT_EQ(m_prefs.m_globalServer.m_strHost, c.host) << c.what;
         EXPECT_EQ(m_prefs.m_globalServer.m_strPort, c.port) << c.what;
     }
+}
+
+TEST_F(SheetPagesTest, ConnectionPageRefusesAPilotHostWithAControlCharacter)
+{
+    CreateFrame();
+    CConnectionPage page = CConnectionPage::Load(m_prefs);
+    page.m_nType = CONN_PILOT;
+    page.m_strHost = "pilot.test\r\nforged.example - OK";
+    page.m_strPort = "80";
+    const auto error = page.Save(m_prefs, m_frame->GetConnectionGate());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->nControl, CConnectionPage::IDC_HOST);
+    EXPECT_EQ(error->strMessage, LoadString(1186));
+    EXPECT_NE(m_prefs.m_globalServer.m_strHost, page.m_strHost);
 }
 
 TEST_F(SheetPagesTest, DialupIsOfferedWithAConnectionSetUpForPppd)

@@ -11,12 +11,12 @@
 #include "alerts/SmtpContext.h"
 #include "app/CommandLine.h"
 #include "engine/Server.h"
-#include "platform/LineText.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageFormat.h"
 #include "platform/NameResolver.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
+#include "ui/EmailPage.h"
 
 namespace {
 using CUsageError = CCommandLine::CUsageError;
@@ -43,19 +43,6 @@ std::size_t CharacterCount(const std::string& text)
     return n;
 }
 
-// The server field's form: host, or host ":" and digits.
-bool IsServerText(const std::string& server)
-{
-    // A control character names no server, and would reach the log with it.
-    if (server.find('/') != std::string::npos || HasControlCharacter(server))
-        return false;
-    const std::size_t colon = server.find(':');
-    if (colon == std::string::npos)
-        return true;
-    const std::string port = server.substr(colon + 1);
-    return !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // The values of the E-mail page as the command line edits them, with the page's rules.
 struct CEmailFields {
     static CEmailFields From(const CEmail& email)
@@ -71,7 +58,7 @@ struct CEmailFields {
             {&strServer, 64}, {&strUser, 64}, {&strPassword, 64},
         };
         for (const auto& [pText, nMax] : lengths) {
-            if (pText == &strServer && !IsServerText(strServer))
+            if (pText == &strServer && !CEmailPage::IsValidServer(strServer))
                 return LoadString(kInvalidServer);
             if (CharacterCount(*pText) > nMax)
                 return FormatInserts(LoadString(kEnterNoMoreThan), {std::to_string(nMax)});

@@ -2,11 +2,13 @@
 #include "ui/ConnectionPage.h"
 
 #include "engine/ConnectionGate.h"
+#include "platform/LineText.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
 
 namespace {
 constexpr unsigned kPilotIncomplete = 1182;
+constexpr unsigned kInvalidHost = 1186;
 }  // namespace
 
 CConnectionPage CConnectionPage::Load(const CAppPrefs& prefs)
@@ -25,6 +27,9 @@ bool CConnectionPage::IsPilotEnabled() const
 
 std::optional<CPageError> CConnectionPage::Save(CAppPrefs& prefs, CConnectionGate& gate) const
 {
+    // A control character names no host and would reach the log with the pilot's label.
+    if (m_nType == CONN_PILOT && HasControlCharacter(m_strHost))
+        return CPageError{IDC_HOST, LoadString(kInvalidHost)};
     prefs.m_bModified = 1;
     if (!gate.OnSettingsChanged(m_nType, m_strHost, m_strPort))
         return CPageError{IDC_HOST, LoadString(kPilotIncomplete)};

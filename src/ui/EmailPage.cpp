@@ -2,6 +2,7 @@
 #include "ui/EmailPage.h"
 
 #include "alerts/Email.h"
+#include "platform/LineText.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
 #include "ui/FieldRules.h"
@@ -29,7 +30,8 @@ CEmailPage CEmailPage::FromEmail(const CEmail& email)
 
 bool CEmailPage::IsValidServer(const std::string& server)
 {
-    if (server.find('/') != std::string::npos)
+    // A control character names no server, and would reach the log with it.
+    if (server.find('/') != std::string::npos || HasControlCharacter(server))
         return false;
     const std::size_t colon = server.find(':');
     if (colon == std::string::npos)
