@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/QtLoopDriver.h"
 
+#include <poll.h>
+
 #include "platform/EventLoop.h"
 
 CQtLoopDriver::CQtLoopDriver(CEventLoop& loop, QObject* pParent)
@@ -27,17 +29,27 @@ void CQtLoopDriver::Pass() {
     m_bInPass = true;
     m_loop.RunNoWait();
     m_bInPass = false;
-    if (m_bMissed) {
-        m_bMissed = false;
-        m_notifier.setEnabled(true);
-    }
+    m_bMissed = false;
     Rearm();
 }
 
 void CQtLoopDriver::Rearm() {
+    // Work already waiting runs from a timer of no delay, among Qt's own timers; the
+    // notifier sleeps meanwhile, since Qt would otherwise serve it first.
+    if (HasReadyWork()) {
+        m_notifier.setEnabled(false);
+        m_timer.start(0);
+        return;
+    }
+    m_notifier.setEnabled(true);
     int timeoutMs = m_loop.BackendTimeoutMs();
     if (timeoutMs < 0)
         m_timer.stop();
     else
         m_timer.start(timeoutMs);
+}
+
+bool CQtLoopDriver::HasReadyWork() const {
+    pollfd fd{m_loop.BackendFd(), POLLIN, 0};
+    return m_loop.BackendTimeoutMs() == 0 || poll(&fd, 1, 0) > 0;
 }
