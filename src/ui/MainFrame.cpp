@@ -111,7 +111,8 @@ void CMainFrame::OnTimer()
 void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
 {
     // Starting a check costs a few system calls; with a thousand monitors the rest of a
-    // tick continues in a posted task after a slice, so the window stays responsive.
+    // tick continues in a posted task after a slice (the loop's, when the tick runs in
+    // one), so the window stays responsive.
     const std::uint64_t nStart = m_prefs.m_pClock->TickMs();
     std::size_t nIndex = 0;
     for (const auto& p : m_prefs.m_listServers) {
@@ -127,7 +128,7 @@ void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
         }
         if (bDue && (pServer->m_dwFlags & SRV_ENABLED)) {
             pServer->Check(m_prefs, false);
-            if (m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs) {
+            if (m_loop.SliceUsed() || m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs) {
                 m_loop.Post([this, alive = m_pAlive, now, nIndex] {
                     if (*alive)
                         CheckDueMonitors(now, nIndex);
