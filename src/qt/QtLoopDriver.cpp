@@ -23,33 +23,27 @@ void CQtLoopDriver::Pass() {
         // nest, and the level-triggered notifier would spin. Sleep until the pass ends.
         m_notifier.setEnabled(false);
         m_timer.stop();
-        m_bMissed = true;
         return;
     }
     m_bInPass = true;
     m_loop.RunNoWait();
     m_bInPass = false;
-    m_bMissed = false;
     Rearm();
 }
 
 void CQtLoopDriver::Rearm() {
-    // Work already waiting runs from a timer of no delay, among Qt's own timers; the
-    // notifier sleeps meanwhile, since Qt would otherwise serve it first.
-    if (HasReadyWork()) {
+    const int timeoutMs = m_loop.BackendTimeoutMs();
+    pollfd backend{m_loop.BackendFd(), POLLIN, 0};
+    if (timeoutMs == 0 || poll(&backend, 1, 0) > 0) {
+        // Work already waiting runs from a timer of no delay, among Qt's own timers; the
+        // notifier sleeps meanwhile, since Qt would serve it first.
         m_notifier.setEnabled(false);
         m_timer.start(0);
         return;
     }
     m_notifier.setEnabled(true);
-    int timeoutMs = m_loop.BackendTimeoutMs();
     if (timeoutMs < 0)
         m_timer.stop();
     else
         m_timer.start(timeoutMs);
-}
-
-bool CQtLoopDriver::HasReadyWork() const {
-    pollfd fd{m_loop.BackendFd(), POLLIN, 0};
-    return m_loop.BackendTimeoutMs() == 0 || poll(&fd, 1, 0) > 0;
 }

@@ -26,12 +26,9 @@ public:
 private:
     void Pass();
     void Rearm();
-    // Whether the loop has work ready now (its backend descriptor is readable).
-    bool HasReadyWork() const;
 
     CEventLoop& m_loop;
     QSocketNotifier m_notifier;
     QTimer m_timer;
     bool m_bInPass = false;
-    bool m_bMissed = false;
 };
