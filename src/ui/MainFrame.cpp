@@ -306,6 +306,7 @@ void CMainFrame::NotifyStateChanged()
             state.bEnabled[i] = IsCommandEnabled(kStateCommands[i]);
         for (std::size_t i = 0; i < kStatePanes.size(); ++i)
             state.panes[i] = GetStatusPaneText(kStatePanes[i]);
+        m_bStateBusy = CZAsyncSocket::LiveAutoDeleteCount() != 0;
         if (state == m_lastState)
             return;
         m_lastState = std::move(state);
@@ -359,6 +360,9 @@ std::string CMainFrame::GetStatusPaneText(unsigned nPaneId) const
 
 void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& /*notify*/)
 {
-    // The mail context logs the outcome; here only the activity pane follows.
-    NotifyStateChanged();
+    // The mail context logs the outcome; here only the activity pane follows, and it
+    // changes only when the program turns busy or idle: the steps of a thousand checks
+    // need no state worked out for each pass.
+    if ((CZAsyncSocket::LiveAutoDeleteCount() != 0) != m_bStateBusy)
+        NotifyStateChanged();
 }

@@ -88,6 +88,7 @@ private:
     unsigned m_nIcon = 0;
     bool m_bStatePushPending = false;
     CState m_lastState;
+    bool m_bStateBusy = false;  // what the last state worked out showed in the activity pane
     // Tasks posted to the loop check it, so none runs after the window is gone.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
