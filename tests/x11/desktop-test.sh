@@ -14,8 +14,13 @@ set -euo pipefail
 prog=$(realpath "$1")
 work=$(mktemp -d)
 pids=()
+progs=()  # the programs, ended first so that each session bus ends with its program
 cleanup() {
-  local i
+  local i p
+  for p in "${progs[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${progs[@]}"; do
+    for i in {1..50}; do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+  done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
   rm -rf "$work"
@@ -25,7 +30,7 @@ trap cleanup EXIT
 step() { echo "-- $*"; }
 fail() {
   echo "FAILED: $*" >&2
-  xwininfo -root -tree 2>/dev/null | grep -i -e kestrelon >&2 || true
+  xwininfo -root -tree 2>/dev/null | grep -i -e kestrelon -e trayer >&2 || true
   echo "program output:" >&2
   cat "$work"/program*.log >&2 2>/dev/null || true
   exit 1
@@ -102,6 +107,7 @@ start_program() {
   pids+=($!)
   wait_for 10 test -s "$work/pid$1" || fail "the program did not start"
   prog_pid=$(cat "$work/pid$1")
+  progs+=("$prog_pid")
 }
 main_window() { xdotool search --onlyvisible --name '^Kestrelon$' | head -n1; }
 main_window_shown() { [[ -n "$(main_window)" ]]; }
@@ -132,7 +138,8 @@ step "with a notification area"
 start_tray
 start_program 1
 wait_for 15 main_window_shown || fail "the main window did not show"
-wait_for 10 icon_centre || fail "the icon did not appear in the notification area"
+# The tray docks the icon when it gets to it: about a second, longer on a busy machine.
+wait_for 30 icon_centre || fail "the icon did not appear in the notification area"
 
 step "Shift+click hides and shows the window"
 click_icon 1 shift
@@ -185,7 +192,7 @@ alive "$prog_pid" || fail "the program ended at the close box"
 
 step "a notification area that starts later gets the icon"
 start_tray
-wait_for 10 icon_centre || fail "the icon did not come to the new notification area"
+wait_for 30 icon_centre || fail "the icon did not come to the new notification area"
 
 kill "$prog_pid"
 wait_for 10 bash -c "! kill -0 $prog_pid" || fail "the program did not end on SIGTERM"
