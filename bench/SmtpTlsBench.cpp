@@ -2,9 +2,13 @@
 // One test message with AUTH LOGIN to the local real mail server (the tests' server on
 // the system's Python), handshake included: over STARTTLS, against the same message
 // over plain SMTP to the same kind of server in the same run; TLS from the first byte
-// for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate authority is the tests' own, made at start; the
-// dialogues share one mail context, as the program's alerts do, so the certificate
-// store is read once.
+// for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate
+// authority is the tests' own, made at start.
+// - FirstMessage: each message the first of a program (a mail context of its own), so
+//   every secure one reads the certificate store and makes a full handshake.
+// - MessageOverTlsAgainstPlain: the dialogues share one mail context, as the program's
+//   alerts do, so after the first message each secure one resumes the server's session
+//   (the share that did is reported from what the server saw).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,20 +38,21 @@ public:
     {
         if (!m_certificates.IsMade() || m_plain.Port() == 0 || m_startTls.Port() == 0 || m_tls.Port() == 0)
             std::abort();
-        m_smtp.m_fnLog = [this](const std::string& line) { m_bFailed = line != "E-mail sent."; };
     }
 
-    // Sends one message and runs the loop until the dialogue has ended.
-    bool SendOne(const CRealSmtpServer& server, EEmailSecurity eSecurity)
+    // Sends one message through context and runs the loop until the dialogue has ended.
+    bool SendOne(CSmtpContext& context, const CRealSmtpServer& server, EEmailSecurity eSecurity)
     {
-        m_bFailed = false;
-        CSMTP::SendMail(m_smtp, nullptr, server.Server("localhost"), "alerts@kestrelon.test", "ops@kestrelon.test",
+        bool bFailed = true;
+        context.m_fnLog = [&bFailed](const std::string& line) { bFailed = line != "E-mail sent."; };
+        CSMTP::SendMail(context, nullptr, server.Server("localhost"), "alerts@kestrelon.test", "ops@kestrelon.test",
                         "Kestrelon - 192.0.2.7:25 - KO @ 12:00:00",
                         "Status notification message\r\nKestrelon monitoring software\r\n", true,
                         CRealSmtpServer::kUser, CRealSmtpServer::kPassword, eSecurity);
-        while (m_smtp.RunningCount() != 0)
+        while (context.RunningCount() != 0)
             m_loop.RunOnce(true);
-        return !m_bFailed;
+        context.m_fnLog = nullptr;
+        return !bFailed;
     }
 
     CTestCertificates m_certificates;
@@ -59,7 +64,6 @@ public:
     CEventLoop m_loop;
     CNameResolver m_resolver{m_loop};
     CSmtpContext m_smtp{m_loop, m_resolver};
-    bool m_bFailed = false;
 };
 
 CMailBench& Bench()
@@ -68,11 +72,16 @@ CMailBench& Bench()
     return bench;
 }
 
-// Milliseconds of one message.
-double TimeOne(const CRealSmtpServer& server, EEmailSecurity eSecurity, bool& bOk)
+// Milliseconds of one message; through a fresh mail context when context is null.
+double TimeOne(CSmtpContext* pContext, const CRealSmtpServer& server, EEmailSecurity eSecurity, bool& bOk)
 {
     const auto start = std::chrono::steady_clock::now();
-    bOk = Bench().SendOne(server, eSecurity) && bOk;
+    if (pContext) {
+        bOk = Bench().SendOne(*pContext, server, eSecurity) && bOk;
+    } else {
+        CSmtpContext fresh(Bench().m_loop, Bench().m_resolver);
+        bOk = Bench().SendOne(fresh, server, eSecurity) && bOk;
+    }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -82,20 +91,42 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// The number the server's next message will have.
+std::size_t NextMessage(const CRealSmtpServer& server)
+{
+    std::size_t n = 1;
+    while (server.HasMessages(n))
+        ++n;
+    return n;
+}
+
+// The share of the server's messages from number nFirst on that came in a resumed session.
+double ResumedShare(const CRealSmtpServer& server, std::size_t nFirst)
+{
+    std::size_t nResumed = 0, nAll = 0;
+    for (std::size_t n = nFirst; server.HasMessages(n); ++n, ++nAll)
+        nResumed += server.Message(n).find("\ntls: resumed\n") != std::string::npos ? 1 : 0;
+    return nAll != 0 ? static_cast<double>(nResumed) / static_cast<double>(nAll) : 0.0;
+}
+
 // The three kinds one after the other in each iteration, so a machine whose load
 // changes during the run weighs on all three alike; the counters are the medians of
-// the iterations and the ratios to plain SMTP.
-void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
+// the iterations, the ratios to plain SMTP, and the share of secure messages that
+// resumed a session.
+void MeasureKinds(benchmark::State& state, CSmtpContext* pContext)
 {
+    CMailBench& bench = Bench();
+    const std::size_t nFirstStartTls = NextMessage(bench.m_startTls);
+    const std::size_t nFirstTls = NextMessage(bench.m_tls);
     std::vector<double> plain, startTls, tls;
     bool bOk = true;
     for (auto _ : state) {
-        plain.push_back(TimeOne(Bench().m_plain, EEmailSecurity::kNone, bOk));
-        startTls.push_back(TimeOne(Bench().m_startTls, EEmailSecurity::kStartTls, bOk));
-        tls.push_back(TimeOne(Bench().m_tls, EEmailSecurity::kTls, bOk));
+        plain.push_back(TimeOne(pContext, bench.m_plain, EEmailSecurity::kNone, bOk));
+        startTls.push_back(TimeOne(pContext, bench.m_startTls, EEmailSecurity::kStartTls, bOk));
+        tls.push_back(TimeOne(pContext, bench.m_tls, EEmailSecurity::kTls, bOk));
         if (!bOk) {
             state.SkipWithError("a message was not sent");
-            break;
+            return;
         }
     }
     const double nPlain = Median(plain);
@@ -104,8 +135,25 @@ void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
     state.counters["tls_ms"] = Median(tls);
     state.counters["starttls_ratio"] = nPlain > 0 ? Median(startTls) / nPlain : 0;
     state.counters["tls_ratio"] = nPlain > 0 ? Median(tls) / nPlain : 0;
+    state.counters["starttls_resumed"] = ResumedShare(bench.m_startTls, nFirstStartTls);
+    state.counters["tls_resumed"] = ResumedShare(bench.m_tls, nFirstTls);
+}
+
+void BM_FirstMessage(benchmark::State& state)
+{
+    MeasureKinds(state, nullptr);
+}
+
+void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
+{
+    // A first message of each secure kind, so that every measured one may resume.
+    bool bOk = true;
+    TimeOne(&Bench().m_smtp, Bench().m_startTls, EEmailSecurity::kStartTls, bOk);
+    TimeOne(&Bench().m_smtp, Bench().m_tls, EEmailSecurity::kTls, bOk);
+    MeasureKinds(state, &Bench().m_smtp);
 }
 }  // namespace
 
+BENCHMARK(BM_FirstMessage)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_MessageOverTlsAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_MAIN();
