@@ -3,7 +3,8 @@
 // the system's Python), handshake included: over STARTTLS, against the same message
 // over plain SMTP to the same kind of server in the same run; TLS from the first byte
 // for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate
-// authority is the tests' own, made at start.
+// authority is the tests' own, made at start, in a folder of hashed names as a system's
+// store is.
 // - FirstMessage: each message the first of a program (a mail context of its own), so
 //   every secure one reads the certificate store and makes a full handshake.
 // - MessageOverTlsAgainstPlain: the dialogues share one mail context, as the program's
@@ -38,6 +39,7 @@ public:
     {
         if (!m_certificates.IsMade() || m_plain.Port() == 0 || m_startTls.Port() == 0 || m_tls.Port() == 0)
             std::abort();
+        m_certificates.UseHashedFolder(true);  // the store as most systems have it
     }
 
     // Sends one message through context and runs the loop until the dialogue has ended.

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TlsContext.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/OpenSsl.h"
 
@@ -9,6 +13,50 @@ namespace {
 // Servers a program sends mail through: a handful at most; beyond this the oldest
 // session goes.
 constexpr std::size_t kMaxSessions = 16;
+
+// A certificate's name in a hashed folder: its subject's hash, a dot, a number.
+bool IsHashedName(std::string_view name)
+{
+    return name.size() >= 10 && name.find_first_not_of("0123456789abcdef") == 8 && name[8] == '.' &&
+           name.find_first_not_of("0123456789", 9) == std::string_view::npos;
+}
+
+// Whether a folder of the list (colon-separated, as the library takes it) holds
+// certificates under hashed names, where the library finds the one it needs without
+// reading the others.
+bool HasHashedCertificates(const std::string& folders)
+{
+    for (std::size_t nStart = 0; nStart < folders.size();) {
+        const std::size_t nEnd = std::min(folders.find(':', nStart), folders.size());
+        const std::string folder = folders.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        DIR* pDir = folder.empty() ? nullptr : opendir(folder.c_str());
+        if (!pDir)
+            continue;
+        bool bFound = false;
+        for (const dirent* pEntry; !bFound && (pEntry = readdir(pDir)) != nullptr;)
+            bFound = IsHashedName(pEntry->d_name);
+        closedir(pDir);
+        if (bFound)
+            return true;
+    }
+    return false;
+}
+
+// The system's certificate store. Where its folder has hashed names, that folder
+// alone: the library then reads the few certificates a chain needs when it needs them.
+// Reading the bundle file as well would parse every authority the system trusts (150
+// or so: 20 ms and more at the first mail, and the memory they take for the rest of
+// the run) to find the same certificates. A file named by SSL_CERT_FILE is read as
+// asked, and a system with the bundle alone gets the bundle.
+bool LoadCertificateStore(const COpenSsl& ssl, SSL_CTX* pCtx)
+{
+    const char* pszDirs = secure_getenv(ssl.X509_get_default_cert_dir_env());
+    const std::string folders = pszDirs ? pszDirs : ssl.X509_get_default_cert_dir();
+    if (!secure_getenv(ssl.X509_get_default_cert_file_env()) && HasHashedCertificates(folders))
+        return ssl.SSL_CTX_load_verify_dir(pCtx, folders.c_str()) == 1;
+    return ssl.SSL_CTX_set_default_verify_paths(pCtx) == 1;
+}
 }  // namespace
 
 CTlsContext::CTlsContext(const char* pszLibrary)
@@ -40,7 +88,7 @@ ssl_ctx_st* CTlsContext::Get()
     const COpenSsl& ssl = *m_pApi;
     std::unique_ptr<SSL_CTX, CFree> pCtx(ssl.SSL_CTX_new(ssl.TLS_client_method()), CFree{&ssl});
     if (!pCtx || ssl.SSL_CTX_ctrl(pCtx.get(), SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr) != 1 ||
-        ssl.SSL_CTX_set_default_verify_paths(pCtx.get()) != 1) {
+        !LoadCertificateStore(ssl, pCtx.get())) {
         const unsigned long nError = ssl.ERR_peek_error();
         const char* pszReason = nError != 0 ? ssl.ERR_reason_error_string(nError) : nullptr;
         m_strFailure = pszReason ? pszReason : "";
