@@ -11,10 +11,13 @@
 //   alerts do, so after the first message each secure one resumes the server's session
 //   (the share that did is reported from what the server saw).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,19 +77,6 @@ CMailBench& Bench()
     return bench;
 }
 
-// Milliseconds of one message; through a fresh mail context when context is null.
-double TimeOne(CSmtpContext* pContext, const CRealSmtpServer& server, EEmailSecurity eSecurity, bool& bOk)
-{
-    const auto start = std::chrono::steady_clock::now();
-    if (pContext) {
-        bOk = Bench().SendOne(*pContext, server, eSecurity) && bOk;
-    } else {
-        CSmtpContext fresh(Bench().m_loop, Bench().m_resolver);
-        bOk = Bench().SendOne(fresh, server, eSecurity) && bOk;
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -111,32 +101,86 @@ double ResumedShare(const CRealSmtpServer& server, std::size_t nFirst)
     return nAll != 0 ? static_cast<double>(nResumed) / static_cast<double>(nAll) : 0.0;
 }
 
+// Milliseconds of CPU the process has used (pid 0: this one, with its threads).
+double CpuMs(pid_t pid)
+{
+    if (pid == 0) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    double nTicks = 0;
+    for (int n = 1; n <= 15 && in >> field; ++n) {
+        if (n >= 14)  // user and system time, in clock ticks
+            nTicks += std::stod(field);
+    }
+    return nTicks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// What is measured of one kind: wall time of each message, and the CPU our side and the
+// server spent on them.
+struct CKind {
+    const char* pszName;
+    const CRealSmtpServer& server;
+    EEmailSecurity eSecurity;
+    std::vector<double> wallMs = {};
+    double nClientCpuMs = 0;
+    double nServerCpuMs = 0;
+
+    // Sends one message, through a fresh mail context when pContext is null.
+    bool SendOne(CSmtpContext* pContext)
+    {
+        const double nClientCpu = CpuMs(0);
+        const double nServerCpu = CpuMs(server.Pid());
+        const auto start = std::chrono::steady_clock::now();
+        bool bOk;
+        if (pContext) {
+            bOk = Bench().SendOne(*pContext, server, eSecurity);
+        } else {
+            CSmtpContext fresh(Bench().m_loop, Bench().m_resolver);
+            bOk = Bench().SendOne(fresh, server, eSecurity);
+        }
+        wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        nClientCpuMs += CpuMs(0) - nClientCpu;
+        nServerCpuMs += CpuMs(server.Pid()) - nServerCpu;
+        return bOk;
+    }
+};
+
 // The three kinds one after the other in each iteration, so a machine whose load
-// changes during the run weighs on all three alike; the counters are the medians of
-// the iterations, the ratios to plain SMTP, and the share of secure messages that
-// resumed a session.
+// changes during the run weighs on all three alike. The counters: the median time of
+// each kind and its ratio to plain SMTP, the CPU per message of our side (exact) and of
+// the server (in clock ticks, summed over the run), and the share of secure messages
+// that resumed a session.
 void MeasureKinds(benchmark::State& state, CSmtpContext* pContext)
 {
     CMailBench& bench = Bench();
+    CKind kinds[] = {{"plain", bench.m_plain, EEmailSecurity::kNone},
+                     {"starttls", bench.m_startTls, EEmailSecurity::kStartTls},
+                     {"tls", bench.m_tls, EEmailSecurity::kTls}};
     const std::size_t nFirstStartTls = NextMessage(bench.m_startTls);
     const std::size_t nFirstTls = NextMessage(bench.m_tls);
-    std::vector<double> plain, startTls, tls;
-    bool bOk = true;
     for (auto _ : state) {
-        plain.push_back(TimeOne(pContext, bench.m_plain, EEmailSecurity::kNone, bOk));
-        startTls.push_back(TimeOne(pContext, bench.m_startTls, EEmailSecurity::kStartTls, bOk));
-        tls.push_back(TimeOne(pContext, bench.m_tls, EEmailSecurity::kTls, bOk));
-        if (!bOk) {
-            state.SkipWithError("a message was not sent");
-            return;
+        for (CKind& kind : kinds) {
+            if (!kind.SendOne(pContext)) {
+                state.SkipWithError("a message was not sent");
+                return;
+            }
         }
     }
-    const double nPlain = Median(plain);
-    state.counters["plain_ms"] = nPlain;
-    state.counters["starttls_ms"] = Median(startTls);
-    state.counters["tls_ms"] = Median(tls);
-    state.counters["starttls_ratio"] = nPlain > 0 ? Median(startTls) / nPlain : 0;
-    state.counters["tls_ratio"] = nPlain > 0 ? Median(tls) / nPlain : 0;
+    const double nPlain = Median(kinds[0].wallMs);
+    for (const CKind& kind : kinds) {
+        const std::string name = kind.pszName;
+        const double nMessages = static_cast<double>(kind.wallMs.size());
+        state.counters[name + "_ms"] = Median(kind.wallMs);
+        if (&kind != &kinds[0])
+            state.counters[name + "_ratio"] = nPlain > 0 ? Median(kind.wallMs) / nPlain : 0;
+        state.counters[name + "_client_cpu_ms"] = kind.nClientCpuMs / nMessages;
+        state.counters[name + "_server_cpu_ms"] = kind.nServerCpuMs / nMessages;
+    }
     state.counters["starttls_resumed"] = ResumedShare(bench.m_startTls, nFirstStartTls);
     state.counters["tls_resumed"] = ResumedShare(bench.m_tls, nFirstTls);
 }
@@ -149,9 +193,8 @@ void BM_FirstMessage(benchmark::State& state)
 void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
 {
     // A first message of each secure kind, so that every measured one may resume.
-    bool bOk = true;
-    TimeOne(&Bench().m_smtp, Bench().m_startTls, EEmailSecurity::kStartTls, bOk);
-    TimeOne(&Bench().m_smtp, Bench().m_tls, EEmailSecurity::kTls, bOk);
+    Bench().SendOne(Bench().m_smtp, Bench().m_startTls, EEmailSecurity::kStartTls);
+    Bench().SendOne(Bench().m_smtp, Bench().m_tls, EEmailSecurity::kTls);
     MeasureKinds(state, &Bench().m_smtp);
 }
 }  // namespace
