@@ -16,7 +16,7 @@
     X(SSL_new) X(SSL_free) X(SSL_ctrl) X(SSL_set_bio) X(SSL_get0_param) X(SSL_set1_host)                      \
     X(SSL_set_connect_state) X(SSL_do_handshake) X(SSL_shutdown) X(SSL_get_error) X(SSL_get_verify_result)    \
     X(SSL_read_ex) X(SSL_write_ex) X(SSL_has_pending)                                                         \
-    X(SSL_set_session) X(SSL_get1_session) X(SSL_session_reused)                                              \
+    X(SSL_set_session) X(SSL_get1_session)                                                                    \
     X(SSL_SESSION_free) X(SSL_SESSION_get_time) X(SSL_SESSION_get_timeout)                                    \
     X(SSL_SESSION_get_ticket_lifetime_hint) X(SSL_SESSION_is_resumable)                                       \
     X(BIO_meth_new) X(BIO_get_new_index) X(BIO_meth_set_write) X(BIO_meth_set_read) X(BIO_meth_set_ctrl)      \

@@ -93,8 +93,8 @@ CTlsConnection::~CTlsConnection()
         if (m_bSecure && m_socket.IsOpen()) {
             ssl.SSL_shutdown(m_pSsl);  // says goodbye if the socket takes it at once; no waiting
             // The server's latest ticket (or the session resumed) for the next connection.
-            if (!m_bFailed)
-                m_context.KeepSession(m_strSessionKey, ssl.SSL_get1_session(m_pSsl));
+            if (SSL_SESSION* pSession = !m_bFailed ? ssl.SSL_get1_session(m_pSsl) : nullptr)
+                m_context.KeepSession(m_strSessionKey, pSession);
         }
         ssl.SSL_free(m_pSsl);
     }
@@ -287,9 +287,4 @@ long CTlsConnection::Send(const char* data, std::size_t nSize)
 bool CTlsConnection::HasPending() const
 {
     return m_pSsl && Api().SSL_has_pending(m_pSsl) == 1;
-}
-
-bool CTlsConnection::IsResumed() const
-{
-    return m_pSsl && Api().SSL_session_reused(m_pSsl) == 1;
 }

@@ -50,8 +50,6 @@ public:
     // Whether received bytes wait inside TLS (whole records or read ahead), where the
     // socket's watch does not see them.
     bool HasPending() const;
-    // Whether the handshake resumed a session kept from an earlier connection.
-    bool IsResumed() const;
 
 private:
     const COpenSsl& Api() const;
