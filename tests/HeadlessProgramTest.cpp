@@ -25,11 +25,12 @@ TEST_P(HeadlessProgramTest, FreshUserLogsOpenedAndStoppedThenEndsOnSignal)
 {
     CChildProcess program({KESTRELON_BINARY, "--headless"}, Env());
     ASSERT_TRUE(program.WaitForLines(2, 10000)) << program.Out();
-    // The sound and desktop-open libraries are loaded when an alert first needs them.
+    // The sound and desktop-open libraries are loaded when an alert first needs them, the
+    // toolkit only with the window.
     std::stringstream maps;
     maps << std::ifstream("/proc/" + std::to_string(program.Pid()) + "/maps").rdbuf();
-    EXPECT_EQ(maps.str().find("libcanberra"), std::string::npos);
-    EXPECT_EQ(maps.str().find("libgio"), std::string::npos);
+    for (const char* pszLibrary : {"libcanberra", "libgio", "libQt6", "kestrelon-desktop"})
+        EXPECT_EQ(maps.str().find(pszLibrary), std::string::npos) << pszLibrary;
     program.Signal(GetParam());
     EXPECT_EQ(program.Wait(10000), 0);
     const std::regex expected(
@@ -54,6 +55,25 @@ TEST_F(HeadlessProgramTest, FailedFinalSaveExitsWithOne)
     EXPECT_NE(program.Err().find(path), std::string::npos) << program.Err();
     EXPECT_TRUE(std::filesystem::is_directory(path + "/in-the-way"));
 }
+
+#ifdef KESTRELON_WITH_QT
+// With a display but without its window module (a copy of the program alone), the program
+// says why and monitors without a window rather than not at all.
+TEST_F(HeadlessProgramTest, MissingWindowModuleRunsWithoutWindow)
+{
+    const std::string copy = m_home.Path() + "/kestrelon";
+    std::filesystem::copy_file(KESTRELON_BINARY, copy);
+    auto env = Env();
+    env.push_back("DISPLAY=:0");
+    CChildProcess program({copy}, env);
+    ASSERT_TRUE(program.WaitForLines(2, 10000)) << program.Out() << program.Err();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10000), 0);
+    EXPECT_EQ(program.Err(), "kestrelon: the window cannot be opened (kestrelon-desktop.so is neither in " +
+                                 m_home.Path() + " nor in " + m_home.Path() + "/../" KESTRELON_MODULE_FOLDER
+                                 "); running without it\n");
+}
+#endif
 
 TEST(HeadlessProgramOptionsTest, HelpVersionAndUnknownOptions)
 {

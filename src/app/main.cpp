@@ -165,8 +165,13 @@ int main(int argc, char** argv)
     const char* pszX = std::getenv("DISPLAY");
     const char* pszWayland = std::getenv("WAYLAND_DISPLAY");
     if (!bHeadless && ((pszX && *pszX) || (pszWayland && *pszWayland))) {
-        int nArgc = 1;
-        return RunDesktopProgram(nArgc, argv, options);
+        std::string strError;
+        if (DesktopProgram::Entry* pfnRun = DesktopProgram::Load(strError)) {
+            int nArgc = 1;
+            return pfnRun(nArgc, argv, options);
+        }
+        std::fprintf(stderr, "kestrelon: the window cannot be opened (%s); running without it\n",
+                     EscapeForLine(strError).c_str());
     }
 #else
     (void)bHeadless;

@@ -3,7 +3,13 @@
 
 #include <dlfcn.h>
 
-CSharedLibrary::CSharedLibrary(const char* pszFile) : m_pHandle(dlopen(pszFile, RTLD_NOW | RTLD_LOCAL)) {}
+CSharedLibrary::CSharedLibrary(const char* pszFile) : m_pHandle(dlopen(pszFile, RTLD_NOW | RTLD_LOCAL))
+{
+    if (!m_pHandle) {
+        const char* pszError = dlerror();
+        m_strError = pszError ? pszError : pszFile;
+    }
+}
 
 void* CSharedLibrary::Symbol(const char* pszName) const
 {

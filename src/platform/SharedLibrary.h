@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <string>
 
 // A shared library loaded at run time, when a feature first needs it, so a program that
 // never uses the feature never maps the library (and its dependencies) at all. It stays
@@ -10,6 +11,8 @@ public:
     explicit CSharedLibrary(const char* pszFile);
 
     bool IsLoaded() const { return m_pHandle != nullptr; }
+    // Why the library could not be loaded (the loader's own text), empty once loaded.
+    const std::string& Error() const { return m_strError; }
     // Sets fn to the named function; false when the library or the function is missing.
     template <typename F>
     bool Find(const char* pszName, F*& fn) const
@@ -22,4 +25,5 @@ private:
     void* Symbol(const char* pszName) const;
 
     void* m_pHandle;
+    std::string m_strError;
 };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <csignal>
+#include <type_traits>
 
 #include "Version.h"
 #include "alerts/DesktopAlertServices.h"
@@ -43,7 +44,11 @@ public:
 };
 }  // namespace
 
-int RunDesktopProgram(int& argc, char** argv, const CHeadlessApp::COptions& options)
+// The module's entry, found by its name when the program loads the module.
+extern "C" int KestrelonRunDesktopProgram(int& argc, char** argv, const CHeadlessApp::COptions& options);
+static_assert(std::is_same_v<decltype(KestrelonRunDesktopProgram), DesktopProgram::Entry>);
+
+int KestrelonRunDesktopProgram(int& argc, char** argv, const CHeadlessApp::COptions& options)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kestrelon::version::kAppName));

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DesktopProgram.h"
+
+#include <sys/stat.h>
+
+#include "app/AppPaths.h"
+#include "platform/SharedLibrary.h"
+
+namespace DesktopProgram {
+Entry* Load(std::string& strError)
+{
+    const std::string folder = AppPaths::ProgramFolder();
+    // The build puts the module beside the program; an installation in its library folder.
+    const std::string files[] = {folder + "/" + kModuleFile,
+                                 folder + "/../" KESTRELON_MODULE_FOLDER "/" + kModuleFile};
+    for (const std::string& file : files) {
+        struct stat st {};
+        if (stat(file.c_str(), &st) != 0)
+            continue;
+        // Never unloaded: the window runs from it until the end.
+        const CSharedLibrary library(file.c_str());
+        Entry* pfnEntry = nullptr;
+        if (library.Find(kEntryName, pfnEntry))
+            return pfnEntry;
+        strError = library.IsLoaded() ? file + ": no " + kEntryName : library.Error();
+        return nullptr;
+    }
+    strError = std::string(kModuleFile) + " is neither in " + files[0].substr(0, files[0].rfind('/')) + " nor in " +
+               files[1].substr(0, files[1].rfind('/'));
+    return nullptr;
+}
+}  // namespace DesktopProgram
