@@ -11,7 +11,8 @@
 const COpenSsl* COpenSsl::Load(const char* pszFile)
 {
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<const COpenSsl>> loaded;
+    // Never destroyed: contexts that end at exit still call the library through it.
+    static auto& loaded = *new std::map<std::string, std::unique_ptr<const COpenSsl>>;
     const std::lock_guard lock(mutex);
     if (const auto found = loaded.find(pszFile); found != loaded.end())
         return found->second.get();
