@@ -5,11 +5,12 @@
 // for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate
 // authority is the tests' own, made at start, in a folder of hashed names as a system's
 // store is.
-// - FirstMessage: each message the first of a program (a mail context of its own), so
-//   every secure one reads the certificate store and makes a full handshake.
 // - MessageOverTlsAgainstPlain: the dialogues share one mail context, as the program's
 //   alerts do, so after the first message each secure one resumes the server's session
 //   (the share that did is reported from what the server saw).
+// - FirstMessage: each message the first of a program (a mail context of its own), so
+//   every secure one reads the certificate store and makes a full handshake. It runs
+//   second: the servers run slower for a while after its hundreds of full handshakes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -199,6 +200,6 @@ void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_FirstMessage)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_MessageOverTlsAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_FirstMessage)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_MAIN();
