@@ -10,7 +10,7 @@
 //   (the share that did is reported from what the server saw).
 // - FirstMessage: each message the first of a program (a mail context of its own), so
 //   every secure one reads the certificate store and makes a full handshake. It runs
-//   second: the servers run slower for a while after its hundreds of full handshakes.
+//   second: run first, it slowed the plain messages of the steady figure in runs here.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
