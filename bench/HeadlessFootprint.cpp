@@ -197,6 +197,8 @@ int main(int argc, char** argv)
     const pid_t pid = program.Pid();
     const auto firstRoundEnd = Clock::now();
     const std::string rssAfterRound = StatusField(pid, "VmRSS:");
+    const std::string anonAfterRound = StatusField(pid, "RssAnon:");
+    const std::string fileAfterRound = StatusField(pid, "RssFile:");
     const long long nCpuAfterRound = CpuNs(pid);
     // Its output is read all along: a full pipe would stop the program in mid-round.
     auto readUntil = [&](Clock::time_point until) {
@@ -229,7 +231,8 @@ int main(int argc, char** argv)
     auto percent = [](long long nNs, double nSeconds) { return 100.0 * static_cast<double>(nNs) / 1e9 / nSeconds; };
     std::printf("start-up to the first tick: %.0f ms\n", nFirstTickMs);
     std::printf("start-up to the first round's last result: %.0f ms\n", nRoundMs);
-    std::printf("resident after the first round:%s\n", rssAfterRound.c_str());
+    std::printf("resident after the first round:%s (anonymous%s, files%s)\n", rssAfterRound.c_str(),
+                anonAfterRound.c_str(), fileAfterRound.c_str());
     std::printf("idle CPU over %.0f s (%s): %.4f%% of one core (%.2f ms)\n", nIdleElapsed,
                 bIdleClean ? "ticks, nothing due" : "A ROUND FELL IN IT", percent(nIdleCpu, nIdleElapsed),
                 static_cast<double>(nIdleCpu) / 1e6);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One scheduler tick with 1000 due monitors on distinct loopback addresses
 // (127.0.x.y), from the tick to the last result processed, against a bare baseline
-// over the same addresses in the same run (the ratio of the totals, the median of each
-// tick's ratio to the baseline run beside it, and the ratio of the CPU time used):
+// over the same addresses in the same run, the two taking turns (the medians of each
+// tick's ratio to the baseline run beside it, on the wall clock and in CPU time):
 //  - TCP: a plain non-blocking connect loop on epoll;
 //  - ICMP: `fping -c1 -i0` (when installed; no pause between its echoes).
 // Also reported: the longest single stretch the loop thread was busy (the tick itself
@@ -51,16 +51,17 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// CPU time of this process and of the children it has waited for (fping), in ms.
+// CPU time of this process (to the nanosecond) and of the children it has waited for
+// (fping), in ms.
 double ProcessCpuMs()
 {
-    double nMs = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        for (const timeval& tv : {usage.ru_utime, usage.ru_stime})
-            nMs += static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3;
-    }
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    double nMs = static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    for (const timeval& tv : {usage.ru_utime, usage.ru_stime})
+        nMs += static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3;
     return nMs;
 }
 
@@ -246,10 +247,21 @@ struct CCallCounts {
     }
 };
 
-// Runs a cold tick, then one measured tick and one baseline run per iteration, and
-// reports both with their ratio, the longest busy stretch, the failed checks, and the
-// calls each made per check.
-// tidy runs before each measured run, outside the counts.
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs a cold tick, then per iteration one measured tick and one baseline run, and
+// reports both with their ratios, the longest busy stretch, the failed checks, and the
+// calls each made per check. The two sides take turns at going first, so neither always
+// meets the caches and the kernel's state the other left; each pair's ratios are taken
+// on the wall clock and in CPU time, and their medians shrug off the runs a busy machine
+// stretched. tidy runs before each measured run, outside the times and counts.
 void RunTicks(benchmark::State& state, CCore& core, const std::function<double()>& baseline,
               const char* pszBaselineName, const char* pszBaselineShort, const std::function<void()>& tidy)
 {
@@ -258,41 +270,56 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     const auto cold = core.Tick();
     baseline();
     state.counters["cold_tick_busy_ms"] = cold.nBusyMs;
-    double nOursTotal = 0, nBaselineTotal = 0, nLongest = 0, nLongestCpu = 0;
-    double nOursCpu = 0, nBaselineCpu = 0;
+    double nLongest = 0, nLongestCpu = 0;
     int nFailures = core.nFailures;
     CCallCounts oursCalls, baselineCalls;
-    std::vector<double> ratios;  // of each tick to the baseline run right after it
+    std::vector<double> ours, bases, oursCpu, basesCpu, ratios, cpuRatios;
+    bool bOursFirst = true;
     for (auto _ : state) {
-        tidy();
-        double nCpuStart = ProcessCpuMs();
-        const auto ours = oursCalls.Count([&] { return core.Tick(); });
-        nOursCpu += ProcessCpuMs() - nCpuStart;
-        const double nOurs = ours.nMs;
-        tidy();
-        nCpuStart = ProcessCpuMs();
-        const double nBaseline = baselineCalls.Count(baseline);
-        nBaselineCpu += ProcessCpuMs() - nCpuStart;
-        if (nBaseline > 0)
-            ratios.push_back(nOurs / nBaseline);
-        nBaselineTotal += nBaseline;
-        nOursTotal += nOurs;
-        nLongest = std::max(nLongest, ours.nBusyMs);
-        nLongestCpu = std::max(nLongestCpu, ours.nBusyCpuMs);
+        CCore::CTimes tick{};
+        double nOursCpu = 0, nBaseline = 0, nBaselineCpu = 0;
+        const auto runOurs = [&] {
+            tidy();
+            const double nCpuStart = ProcessCpuMs();
+            tick = oursCalls.Count([&] { return core.Tick(); });
+            nOursCpu = ProcessCpuMs() - nCpuStart;
+        };
+        const auto runBaseline = [&] {
+            tidy();
+            const double nCpuStart = ProcessCpuMs();
+            nBaseline = baselineCalls.Count(baseline);
+            nBaselineCpu = ProcessCpuMs() - nCpuStart;
+        };
+        if (bOursFirst) {
+            runOurs();
+            runBaseline();
+        } else {
+            runBaseline();
+            runOurs();
+        }
+        bOursFirst = !bOursFirst;
+        ours.push_back(tick.nMs);
+        oursCpu.push_back(nOursCpu);
+        if (nBaseline > 0) {
+            bases.push_back(nBaseline);
+            basesCpu.push_back(nBaselineCpu);
+            ratios.push_back(tick.nMs / nBaseline);
+            cpuRatios.push_back(nOursCpu / nBaselineCpu);
+        }
+        nLongest = std::max(nLongest, tick.nBusyMs);
+        nLongestCpu = std::max(nLongestCpu, tick.nBusyCpuMs);
         nFailures += core.nFailures;
-        state.SetIterationTime(nOurs / 1000);
+        state.SetIterationTime(tick.nMs / 1000);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = nOursTotal / n;
+    state.counters["ours_ms"] = Median(ours);
+    state.counters["ours_cpu_ms"] = Median(oursCpu);
     oursCalls.Report(state, "ours", n * kMonitors);
-    if (nBaselineTotal > 0) {
-        state.counters[pszBaselineName] = nBaselineTotal / n;
-        state.counters["ratio"] = nOursTotal / nBaselineTotal;
-        // A busy machine slows single runs of either; the median of the pairs shrugs that off.
-        std::sort(ratios.begin(), ratios.end());
-        state.counters["ratio_median"] = ratios[ratios.size() / 2];
-        // CPU time, which waiting for a busy machine's processors does not add to.
-        state.counters["cpu_ratio"] = nOursCpu / nBaselineCpu;
+    if (!bases.empty()) {
+        state.counters[pszBaselineName] = Median(bases);
+        state.counters[std::string(pszBaselineShort) + "_cpu_ms"] = Median(basesCpu);
+        state.counters["ratio_median"] = Median(ratios);
+        state.counters["cpu_ratio_median"] = Median(cpuRatios);
         baselineCalls.Report(state, pszBaselineShort, n * kMonitors);
     }
     state.counters["longest_busy_ms"] = nLongest;
@@ -309,7 +336,7 @@ void BM_TickTcp(benchmark::State& state)
         state, core, [&] { return BareEpollConnect(listeners.nPort); }, "epoll_connect_ms", "bare",
         [&] { listeners.Drain(); });
 }
-BENCHMARK(BM_TickTcp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TickTcp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_TickIcmp(benchmark::State& state)
 {

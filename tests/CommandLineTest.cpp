@@ -189,6 +189,14 @@ TEST_F(CommandLineTest, EmailSettingsAreSetAndShown)
     EXPECT_NE(changed.find("Password:       ***\n"), std::string::npos) << changed;
 }
 
+std::string Repeated(const std::string& text, int nTimes)
+{
+    std::string out;
+    for (int i = 0; i < nTimes; ++i)
+        out += text;
+    return out;
+}
+
 TEST_F(CommandLineTest, EmailSetRefusesWithThePagesMessages)
 {
     const char* const kServerMessage =
@@ -206,6 +214,8 @@ TEST_F(CommandLineTest, EmailSetRefusesWithThePagesMessages)
         {{"set", "--from", std::string(65, 'f')}, "", "Enter no more than 64 characters."},
         {{"set", "--subject", std::string(129, 's')}, "", "Enter no more than 128 characters."},
         {{"set", "--body", std::string(256, 'b')}, "", "Enter no more than 255 characters."},
+        // Stored as the page stores it, with CR LF line ends: 201 characters typed, 268 stored.
+        {{"set", "--body", Repeated("bb\n", 67)}, "", "Enter no more than 255 characters."},
         {{"set", "--password-stdin"}, std::string(65, 'p') + "\n", "Enter no more than 64 characters."},
         {{"set", "--security", "ssl"}, "", "--security needs none, starttls or tls"},
         {{"set", "--auth", "yes"}, "", "--auth needs on or off"},

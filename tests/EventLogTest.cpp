@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/EventLog.h"
 #include "log/LogFileSink.h"
 #include "log/LogView.h"
+#include "platform/LineText.h"
 #include "support/ManualClock.h"
 
 using ::testing::ElementsAre;
@@ -75,6 +77,22 @@ TEST_F(EventLogTest, ControlCharactersInTheTextAreWrittenEscaped)
     EXPECT_THAT(echoed, ElementsAre(expected));
     Log(0, "caf\xc3\xa9 \\ 100% \xe2\x9c\x93");  // printable text stays as it is
     EXPECT_EQ(m_view.Lines().back(), m_prefix + "caf\xc3\xa9 \\ 100% \xe2\x9c\x93");
+}
+
+// Long runs of plain text are taken several bytes at a time: a character to escape is
+// found at any place in them.
+TEST(LineTextTest, CharacterToEscapeIsFoundAnywhereInALongText)
+{
+    for (const auto& [bad, escaped] : {std::pair<std::string, std::string>{"\x1f", "\\x1F"}, {"\x7f", "\\x7F"},
+                                       {"\xc2\x85", "\\u0085"}, {"\xff", "\xef\xbf\xbd"}}) {
+        for (std::size_t i = 0; i <= 17; ++i) {
+            std::string text(17, ' ');
+            std::string expected = text;
+            text.insert(i, bad);
+            expected.insert(i, escaped);
+            EXPECT_EQ(EscapeForLine(text), expected) << i;
+        }
+    }
 }
 
 TEST_F(EventLogTest, TransientLineIsReplacedByTheNext)

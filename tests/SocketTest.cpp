@@ -58,7 +58,8 @@ TEST(SocketErrorsTest, DottedAddressRules)
                           Case{"0177.0.0.1", "127.0.0.1"}, Case{"2130706433", "127.0.0.1"},
                           Case{"255.255.255.255", nullptr}, Case{"1.2.3.256", nullptr}, Case{"", nullptr},
                           Case{"1.2.3.4 ", nullptr}, Case{" 1.2.3.4", nullptr}, Case{"mail.example", nullptr},
-                          Case{"1.2.3.4.5", nullptr}}) {
+                          Case{"1.2.3.4.5", nullptr}, Case{"0.0.0.0", "0.0.0.0"}, Case{"010.0.0.1", "8.0.0.1"},
+                          Case{"1.2.3.", nullptr}, Case{"1.2.3.1000", nullptr}, Case{"1.2.3.04", "1.2.3.4"}}) {
         std::uint32_t n = 0;
         const bool bOk = ParseDottedAddress(c.text, n);
         EXPECT_EQ(bOk, c.parsed != nullptr) << c.text;

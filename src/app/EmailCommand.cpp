@@ -2,83 +2,30 @@
 #include "app/EmailCommand.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <iterator>
-#include <optional>
 
 #include "alerts/Email.h"
 #include "alerts/SmtpContext.h"
 #include "app/CommandLine.h"
 #include "engine/Server.h"
 #include "platform/EventLoop.h"
-#include "platform/MessageFormat.h"
 #include "platform/NameResolver.h"
-#include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
 #include "ui/EmailPage.h"
 
 namespace {
 using CUsageError = CCommandLine::CUsageError;
-constexpr unsigned kInvalidServer = 1187;
-constexpr unsigned kEnterNoMoreThan = 61716;
 
 struct CSecurityName {
     EEmailSecurity eSecurity;
-    std::uint32_t dwFlags;
     const char* pszOption;
     const char* pszShown;
 };
 constexpr CSecurityName kSecurityNames[] = {
-    {EEmailSecurity::kNone, 0, "none", "None"},
-    {EEmailSecurity::kStartTls, EMAIL_STARTTLS, "starttls", "STARTTLS"},
-    {EEmailSecurity::kTls, EMAIL_TLS, "tls", "TLS"},
-};
-
-std::size_t CharacterCount(const std::string& text)
-{
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// The values of the E-mail page as the command line edits them, with the page's rules.
-struct CEmailFields {
-    static CEmailFields From(const CEmail& email)
-    {
-        return {email.m_strFrom, email.m_strTo,   email.m_strSubject,  email.m_strBody,
-                email.m_strServer, email.m_strUser, email.m_strPassword, email.m_dwFlags};
-    }
-    // The first rule that fails, in the order of the page's fields.
-    std::optional<std::string> Validate() const
-    {
-        const std::pair<const std::string*, std::size_t> lengths[] = {
-            {&strFrom, 64}, {&strTo, 64}, {&strSubject, 128}, {&strBody, 255},
-            {&strServer, 64}, {&strUser, 64}, {&strPassword, 64},
-        };
-        for (const auto& [pText, nMax] : lengths) {
-            if (pText == &strServer && !CEmailPage::IsValidServer(strServer))
-                return LoadString(kInvalidServer);
-            if (CharacterCount(*pText) > nMax)
-                return FormatInserts(LoadString(kEnterNoMoreThan), {std::to_string(nMax)});
-        }
-        return std::nullopt;
-    }
-    void SaveTo(CEmail& email) const
-    {
-        email.m_strFrom = strFrom;
-        email.m_strTo = strTo;
-        email.m_strSubject = strSubject;
-        email.m_strBody = strBody;
-        email.m_strServer = strServer;
-        email.m_strUser = strUser;
-        email.m_strPassword = strPassword;
-        email.m_dwFlags = dwFlags;
-    }
-
-    std::string strFrom, strTo, strSubject, strBody, strServer, strUser, strPassword;
-    std::uint32_t dwFlags;
+    {EEmailSecurity::kNone, "none", "None"},
+    {EEmailSecurity::kStartTls, "starttls", "STARTTLS"},
+    {EEmailSecurity::kTls, "tls", "TLS"},
 };
 
 void Show(const CEmail& email, std::FILE* pOut)
@@ -123,15 +70,17 @@ std::string ReadPassword(std::FILE* pIn)
     return line;
 }
 
-void Set(CEmail& email, const std::vector<std::string>& args, std::FILE* pIn)
+// The E-mail page's values as the command line edits them, stored only when every rule of
+// the page passes.
+void Set(CAppPrefs& prefs, const std::vector<std::string>& args, std::FILE* pIn)
 {
     if (args.size() < 3)
         throw CUsageError{"email set needs at least one option"};
-    CEmailFields fields = CEmailFields::From(email);
-    const std::pair<const char*, std::string CEmailFields::*> texts[] = {
-        {"--from", &CEmailFields::strFrom},     {"--to", &CEmailFields::strTo},
-        {"--subject", &CEmailFields::strSubject}, {"--body", &CEmailFields::strBody},
-        {"--server", &CEmailFields::strServer}, {"--user", &CEmailFields::strUser},
+    CEmailPage page = CEmailPage::FromEmail(prefs.m_email);
+    const std::pair<const char*, std::string CEmailPage::*> texts[] = {
+        {"--from", &CEmailPage::m_strFrom},     {"--to", &CEmailPage::m_strTo},
+        {"--subject", &CEmailPage::m_strSubject}, {"--server", &CEmailPage::m_strServer},
+        {"--user", &CEmailPage::m_strUser},
     };
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -143,31 +92,32 @@ void Set(CEmail& email, const std::vector<std::string>& args, std::FILE* pIn)
         const auto* text =
             std::find_if(std::begin(texts), std::end(texts), [&](const auto& t) { return option == t.first; });
         if (text != std::end(texts)) {
-            fields.*(text->second) = value();
+            page.*(text->second) = value();
+        } else if (option == "--body") {
+            page.m_strBody = CEmailPage::BodyFromEditor(value());  // stored with CR LF, as the page does
         } else if (option == "--security") {
             const std::string& choice = value();
             const auto* found = std::find_if(std::begin(kSecurityNames), std::end(kSecurityNames),
                                              [&](const CSecurityName& n) { return choice == n.pszOption; });
             if (found == std::end(kSecurityNames))
                 throw CUsageError{"--security needs none, starttls or tls"};
-            fields.dwFlags = (fields.dwFlags & ~(EMAIL_STARTTLS | EMAIL_TLS)) | found->dwFlags;
+            page.m_eSecurity = found->eSecurity;
         } else if (option == "--auth") {
             const std::string& choice = value();
             if (choice != "on" && choice != "off")
                 throw CUsageError{"--auth needs on or off"};
-            fields.dwFlags = choice == "on" ? (fields.dwFlags | EMAIL_AUTH) : (fields.dwFlags & ~EMAIL_AUTH);
+            page.m_bAuth = choice == "on";
         } else if (option == "--password-stdin") {
-            fields.strPassword = ReadPassword(pIn);
+            page.m_strPassword = ReadPassword(pIn);
         } else if (option == "--password") {
             throw CUsageError{"the password is read from standard input: use --password-stdin"};
         } else {
             throw CUsageError{"unknown option '" + option + "'"};
         }
     }
-    // Nothing is stored unless every rule passes.
-    if (auto error = fields.Validate())
-        throw CUsageError{*error};
-    fields.SaveTo(email);
+    if (auto error = page.Validate())
+        throw CUsageError{error->strMessage};
+    page.Save(prefs.m_email, prefs);
 }
 
 int Test(CAppPrefs& prefs, const std::vector<std::string>& args, std::FILE* pOut, std::FILE* pErr)
@@ -225,7 +175,7 @@ int CEmailCommand::Execute(const std::vector<std::string>& args, CAppPrefs& pref
         return kOk;
     }
     if (args[1] == "set") {
-        Set(prefs.m_email, args, pIn);
+        Set(prefs, args, pIn);
         bSave = true;
         return kOk;
     }

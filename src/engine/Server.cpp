@@ -28,16 +28,19 @@ CServer::~CServer()
 int CServer::PortNumber(const std::string& strPort)
 {
     // Leading blanks, an optional sign, then decimal digits; anything else ends it.
-    std::size_t i = 0;
-    const std::string& s = strPort;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
-        ++i;
+    // Every check reads its port a few times, so this walks the characters directly.
+    const char* p = strPort.data();
+    const char* const pEnd = p + strPort.size();
+    if (p < pEnd && !(*p >= '0' && *p <= '9')) {
+        while (p < pEnd && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+    }
     bool bNegative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        bNegative = s[i++] == '-';
+    if (p < pEnd && (*p == '+' || *p == '-'))
+        bNegative = *p++ == '-';
     long long n = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        n = n * 10 + (s[i] - '0');
+    for (; p < pEnd && *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (*p - '0');
         if (n > INT_MAX)
             return bNegative ? INT_MIN : INT_MAX;
     }
@@ -75,7 +78,8 @@ void CServer::Check(CMonitoringContext& context, bool bManual)
     m_dtLastCheck = context.m_pClock->Now();
 
     const bool bPing = (m_dwFlags & SRV_PING) != 0;
-    if (m_strHost.empty() || (!bPing && GetPortNumber() <= 0)) {
+    const int nPort = GetPortNumber();
+    if (m_strHost.empty() || (!bPing && nPort <= 0)) {
         context.LogEvent(0, FormatInserts("%1 - Skipping (missing properties)", {GetLabel()}));
         return;
     }
@@ -90,7 +94,7 @@ void CServer::Check(CMonitoringContext& context, bool bManual)
     context.SetModified(true);
     m_pStatus->SetNotifySink(context.m_pSocketSink);
     // The probe may finish, and delete itself, before Start returns.
-    m_pStatus->Start(bPing, m_strHost, static_cast<std::uint32_t>(GetPortNumber()),
+    m_pStatus->Start(bPing, m_strHost, static_cast<std::uint32_t>(nPort),
                      static_cast<std::uint32_t>(m_nRttTimeout));
     ++m_nChecks;
 }

@@ -33,6 +33,12 @@ public:
     // Changes the kinds of readiness that are reported; 0 pauses the watch.
     void Change(unsigned events);
     int Fd() const { return m_fd; }
+    // The owner closes the descriptor as soon as this watch is destroyed. A watch the
+    // kernel has disarmed (it delivered its event and was not armed again) then leaves
+    // the set with the close instead of a call of its own; one still armed is taken out
+    // as always, since a copy of the descriptor in a child being started would keep it
+    // in the set.
+    void WillCloseFd() { m_bFdClosing = true; }
 
 private:
     friend class CEventLoop;
@@ -50,6 +56,7 @@ private:
     unsigned m_nWanted = 0;  // what the owner watches for; 0 while paused
     unsigned m_nArmed = 0;   // what the kernel would report now; 0 once it delivered an event
     bool* m_pbDestroyed = nullptr;  // set while the callback runs
+    bool m_bFdClosing = false;
 };
 
 // The one event loop of the program. Everything runs on the thread that runs it;

@@ -38,7 +38,7 @@ CFdWatch::CFdWatch(CFdWatchSet& set, int fd, Callback cb) : m_set(set), m_fd(fd)
 CFdWatch::~CFdWatch()
 {
     if (m_fd >= 0)
-        m_set.Remove(*this, m_fd);
+        m_set.Remove(*this, m_fd, !(m_bFdClosing && m_nArmed == 0));
     if (m_pbDestroyed)
         *m_pbDestroyed = true;
 }

@@ -51,10 +51,11 @@ void CFdWatchSet::Arm(CFdWatch& watch, int fd, std::uint32_t nEpollEvents)
     epoll_ctl(m_epfd, EPOLL_CTL_MOD, fd, &ev);
 }
 
-void CFdWatchSet::Remove(CFdWatch& watch, int fd)
+void CFdWatchSet::Remove(CFdWatch& watch, int fd, bool bDelete)
 {
     // Fails only when the owner closed the descriptor first, which took it out anyway.
-    epoll_ctl(m_epfd, EPOLL_CTL_DEL, fd, nullptr);
+    if (bDelete)
+        epoll_ctl(m_epfd, EPOLL_CTL_DEL, fd, nullptr);
     for (int i = m_nNext; i < m_nEnd; ++i)
         if (m_batch[i].data.ptr == &watch)
             m_batch[i].data.ptr = nullptr;

@@ -27,8 +27,10 @@ public:
     int Add(CFdWatch& watch, int fd, std::uint32_t nEpollEvents);
     void Arm(CFdWatch& watch, int fd, std::uint32_t nEpollEvents);
     // Takes the descriptor out of the set; no event of it is delivered afterwards, not
-    // even one already fetched in the pass under way.
-    void Remove(CFdWatch& watch, int fd);
+    // even one already fetched in the pass under way. Without bDelete the kernel's
+    // entry is left to the descriptor's close (for a disarmed entry, which reports
+    // nothing more).
+    void Remove(CFdWatch& watch, int fd, bool bDelete = true);
 
 private:
     static constexpr int kBatch = 1024;

@@ -24,12 +24,15 @@ void AppendInserts(std::string& out, std::string_view pattern, std::initializer_
 {
     const std::size_t size = pattern.size();
     for (std::size_t i = 0; i < size; ++i) {
-        const char c = pattern[i];
-        if (c != '%' || i + 1 == size) {
-            // A lone percent sign at the very end is kept as text.
-            out += c;
-            continue;
+        // The text up to the next percent sign goes in as one piece; a lone percent sign
+        // at the very end is kept as text.
+        const std::size_t nPercent = pattern.find('%', i);
+        if (nPercent == std::string_view::npos || nPercent + 1 == size) {
+            out.append(pattern.substr(i));
+            return;
         }
+        out.append(pattern.substr(i, nPercent - i));
+        i = nPercent;
         const char next = pattern[++i];
         if (next == '0')
             return;

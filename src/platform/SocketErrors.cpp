@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 int SocketErrorFromErrno(int nErrno)
 {
@@ -66,8 +67,36 @@ int LookupErrorFromGai(int nGaiError)
     }
 }
 
+namespace {
+// Four decimal parts of one to three digits without a leading zero, the form nearly
+// every address is written in: read at once, with the same outcome as the full rules.
+// False sends any other text to them.
+bool ParsePlainDotted(const std::string& text, std::uint32_t& nAddressNetworkOrder)
+{
+    std::uint8_t bytes[4];
+    std::size_t i = 0;
+    for (int nPart = 0; nPart < 4; ++nPart) {
+        if (nPart > 0 && (i >= text.size() || text[i++] != '.'))
+            return false;
+        const std::size_t nFirst = i;
+        unsigned nValue = 0;
+        while (i < text.size() && i - nFirst < 3 && text[i] >= '0' && text[i] <= '9')
+            nValue = nValue * 10 + static_cast<unsigned>(text[i++] - '0');
+        if (i == nFirst || nValue > 255 || (text[nFirst] == '0' && i - nFirst > 1))
+            return false;
+        bytes[nPart] = static_cast<std::uint8_t>(nValue);
+    }
+    if (i != text.size() || (bytes[0] & bytes[1] & bytes[2] & bytes[3]) == 255)
+        return false;
+    std::memcpy(&nAddressNetworkOrder, bytes, sizeof bytes);
+    return true;
+}
+}  // namespace
+
 bool ParseDottedAddress(const std::string& text, std::uint32_t& nAddressNetworkOrder)
 {
+    if (ParsePlainDotted(text, nAddressNetworkOrder))
+        return true;
     // inet_aton accepts the classic forms (octal, hex, fewer than four parts) but also
     // any white space and anything after it, and it stops at a NUL; the classic parser
     // took nothing but the address up to the end of the text.

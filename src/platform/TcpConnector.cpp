@@ -21,6 +21,8 @@ int CTcpConnector::Resolve(const std::string& strHost, std::string& strAddressNo
     std::uint32_t nAddress;
     if (ParseDottedAddress(strHost, nAddress)) {
         strAddressNow = strHost;
+        m_strParsed = strHost;
+        m_nParsed = nAddress;
         return 0;
     }
     int nError = 0;
@@ -40,8 +42,8 @@ int CTcpConnector::Resolve(const std::string& strHost, std::string& strAddressNo
 int CTcpConnector::Connect(CTcpSocket& socket, const std::string& strAddress, std::uint16_t nPort,
                            unsigned nTimeoutMs, std::function<void(int)> onDone)
 {
-    std::uint32_t nAddress;
-    if (!ParseDottedAddress(strAddress, nAddress))
+    std::uint32_t nAddress = m_nParsed;
+    if ((m_strParsed.empty() || strAddress != m_strParsed) && !ParseDottedAddress(strAddress, nAddress))
         return WSAEINVAL;
     if (!m_pTimer)
         m_pTimer = std::make_unique<CLoopTimer>(m_loop);

@@ -44,4 +44,8 @@ private:
     std::unique_ptr<CLoopTimer> m_pTimer;  // made by the first connect (a lookup needs none)
     std::function<void(int)> m_onConnected;
     std::uint64_t m_nLookup = 0;
+    // The last dotted address Resolve read, which the connect that follows is usually
+    // given back: it is not read twice.
+    std::string m_strParsed;
+    std::uint32_t m_nParsed = 0;
 };

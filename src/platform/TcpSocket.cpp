@@ -118,6 +118,8 @@ long CTcpSocket::Send(const char* data, std::size_t nSize)
 
 void CTcpSocket::Close()
 {
+    if (m_pWatch && m_fd >= 0)
+        m_pWatch->WillCloseFd();
     m_pWatch.reset();
     m_onConnected = nullptr;
     m_onReadable = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/MainFrame.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "Version.h"
 #include "engine/Server.h"
@@ -112,12 +113,19 @@ void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
 {
     // Starting a check costs a few system calls; with a thousand monitors the rest of a
     // tick continues in a posted task after a slice, so the window stays responsive.
+    auto it = m_prefs.m_listServers.begin();
+    for (std::size_t i = 0; i < nFrom && it != m_prefs.m_listServers.end(); ++i)
+        ++it;
+    CheckDueMonitorsFrom(now, it, nFrom);
+}
+
+void CMainFrame::CheckDueMonitorsFrom(COleDateTime now, CServerIterator it, std::size_t nFrom)
+{
     const std::uint64_t nStart = m_prefs.m_pClock->TickMs();
-    std::size_t nIndex = 0;
-    for (const auto& p : m_prefs.m_listServers) {
-        if (nIndex++ < nFrom)
-            continue;
-        CServer* pServer = p.get();
+    std::size_t nIndex = nFrom;
+    for (; it != m_prefs.m_listServers.end(); ++it) {
+        ++nIndex;
+        CServer* pServer = it->get();
         if (!pServer || pServer->m_pStatus)
             continue;
         bool bDue = !pServer->m_dtLastCheck.IsValid();
@@ -128,8 +136,15 @@ void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
         if (bDue && (pServer->m_dwFlags & SRV_ENABLED)) {
             pServer->Check(m_prefs, false);
             if (m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs) {
-                m_loop.Post([this, alive = m_pAlive, now, nIndex] {
-                    if (*alive)
+                // The rest goes on from the next monitor, unless the list changed
+                // meanwhile; then its place is found again by position.
+                m_loop.Post([this, alive = m_pAlive, now, nIndex, next = std::next(it),
+                             nVersion = m_prefs.m_listServers.Version()] {
+                    if (!*alive)
+                        return;
+                    if (m_prefs.m_listServers.Version() == nVersion)
+                        CheckDueMonitorsFrom(now, next, nIndex);
+                    else
                         CheckDueMonitors(now, nIndex);
                 });
                 return;
@@ -306,6 +321,7 @@ void CMainFrame::NotifyStateChanged()
             state.bEnabled[i] = IsCommandEnabled(kStateCommands[i]);
         for (std::size_t i = 0; i < kStatePanes.size(); ++i)
             state.panes[i] = GetStatusPaneText(kStatePanes[i]);
+        m_bStateBusy = CZAsyncSocket::LiveAutoDeleteCount() != 0;
         if (state == m_lastState)
             return;
         m_lastState = std::move(state);
@@ -359,6 +375,9 @@ std::string CMainFrame::GetStatusPaneText(unsigned nPaneId) const
 
 void CMainFrame::OnSocketNotify(const SOCKET_NOTIFY& /*notify*/)
 {
-    // The mail context logs the outcome; here only the activity pane follows.
-    NotifyStateChanged();
+    // The mail context logs the outcome; here only the activity pane follows, and it
+    // changes only when the program turns busy or idle: the steps of a thousand checks
+    // need no state worked out for each pass.
+    if ((CZAsyncSocket::LiveAutoDeleteCount() != 0) != m_bStateBusy)
+        NotifyStateChanged();
 }

@@ -9,6 +9,7 @@
 #include "engine/MainFrameLink.h"
 #include "platform/ZAsyncSocket.h"
 #include "log/LogView.h"
+#include "persistence/ObListSelfCleaning.h"
 #include "platform/OleDateTime.h"
 #include "ui/Commands.h"
 #include "ui/MonitorList.h"
@@ -73,6 +74,9 @@ private:
     void StartStop();
     // Checks the due monitors from list position nFrom on, as of now.
     void CheckDueMonitors(COleDateTime now, std::size_t nFrom);
+    // The same from the monitor at it, which is at list position nFrom.
+    using CServerIterator = CObListSelfCleaning<CServer>::List::iterator;
+    void CheckDueMonitorsFrom(COleDateTime now, CServerIterator it, std::size_t nFrom);
     void CheckAll();
     void ResetAll();
     void StopSound();
@@ -88,6 +92,7 @@ private:
     unsigned m_nIcon = 0;
     bool m_bStatePushPending = false;
     CState m_lastState;
+    bool m_bStateBusy = false;  // what the last state worked out showed in the activity pane
     // Tasks posted to the loop check it, so none runs after the window is gone.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -39,6 +39,7 @@ void CMonitorList::Attach()
     ClearSelection();
     if (!m_rows.empty())
         m_rows[0].bSelected = true;
+    FindSelectedRow();
     m_prefs.m_pListView = this;
     m_pObserver = pObserver;
     if (m_pObserver)
@@ -178,10 +179,15 @@ void CMonitorList::OnHeaderClick(int nColumn)
 
 int CMonitorList::GetSelectedRow() const
 {
-    for (int i = static_cast<int>(m_rows.size()) - 1; i >= 0; --i)
+    return m_nSelectedRow;
+}
+
+void CMonitorList::FindSelectedRow()
+{
+    m_nSelectedRow = -1;
+    for (int i = static_cast<int>(m_rows.size()) - 1; i >= 0 && m_nSelectedRow < 0; --i)
         if (m_rows[static_cast<std::size_t>(i)].bSelected)
-            return i;
-    return -1;
+            m_nSelectedRow = i;
 }
 
 void CMonitorList::Select(int nRow)
@@ -190,6 +196,7 @@ void CMonitorList::Select(int nRow)
         row.bSelected = false;
     if (nRow >= 0 && nRow < static_cast<int>(m_rows.size()))
         m_rows[static_cast<std::size_t>(nRow)].bSelected = true;
+    FindSelectedRow();
     SelectionChanged();
 }
 
@@ -331,4 +338,5 @@ void CMonitorList::IndexRows()
     m_rowOf.clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         m_rowOf[m_rows[i].pServer] = static_cast<int>(i);
+    FindSelectedRow();
 }

@@ -115,6 +115,8 @@ private:
     static void UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce);
     // Rebuilds the row index after rows moved.
     void IndexRows();
+    // Finds the selected row again after rows or their selection changed.
+    void FindSelectedRow();
     void SelectionChanged();
 
     CAppPrefs& m_prefs;
@@ -123,6 +125,9 @@ private:
     // Row of each monitor; every result looks its row up, so this is kept current
     // whenever rows move.
     std::unordered_map<const CServer*, int> m_rowOf;
+    // The selected row, kept with the index: the main window asks for it after every
+    // burst of results, and scanning a thousand rows each time shows in the tick.
+    int m_nSelectedRow = -1;
     CObserver* m_pObserver = nullptr;
     // Completions of the property sheet check it, so none runs after the list is gone.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);

@@ -437,6 +437,33 @@ TEST_F(CEventLoopTest, WatchMayBeDestroyedByItsOwnCallback) {
     EXPECT_EQ(nCalls, 1);
 }
 
+// A watch whose descriptor is closed right after it (a socket that connected) leaves the
+// set with the close. A copy of the descriptor (as a child being started holds) keeps the
+// kernel's entry alive: it must report nothing more, armed or not.
+TEST_F(CEventLoopTest, WatchGoneWithItsClosedDescriptorReportsNothingMore) {
+    for (const bool bDelivered : {true, false}) {
+        CFdPair fds(false);
+        int nCalls = 0;
+        std::unique_ptr<CFdWatch> pWatch = m_loop.Watch(fds[0], CFdWatch::kReadable, [&](unsigned, int) {
+            ++nCalls;
+            pWatch->Change(0);
+        });
+        ASSERT_NE(pWatch, nullptr);
+        if (bDelivered) {
+            fds.Send(1);
+            ASSERT_TRUE(m_runner.RunUntil([&] { return nCalls == 1; }));
+        }
+        const int nCopy = dup(fds[0]);
+        pWatch->WillCloseFd();
+        pWatch.reset();
+        fds.Close(0);
+        fds.Send(1);
+        RunPast(30);
+        EXPECT_EQ(nCalls, bDelivered ? 1 : 0) << bDelivered;
+        close(nCopy);
+    }
+}
+
 TEST_F(CEventLoopTest, WorkAddedWhileTheLoopIdlesIsPickedUp) {
     RunPast(10);  // now nothing is due: an embedding loop sleeps without a deadline
     bool bTicked = false;
