@@ -31,7 +31,10 @@ public:
             text += " " + std::to_string(n);
         m_calls.push_back(text);
     }
-    void OnRowChanged(int nRow) override { m_calls.push_back("changed " + std::to_string(nRow)); }
+    void OnRowChanged(int nRow, unsigned nColumns) override
+    {
+        m_calls.push_back("changed " + std::to_string(nRow) + " cells " + std::to_string(nColumns));
+    }
     void OnSelectionChanged() override { m_calls.push_back("selection"); }
     std::vector<std::string> m_calls;
 };
@@ -93,6 +96,20 @@ TEST_F(MonitorListTest, StatusImageFollowsTheMonitor)
     EXPECT_EQ(List().Rows()[0].nImage, 0);
     // The counter cell follows the count back to 0 and drops its time.
     EXPECT_EQ(List().Rows()[0].cells[4], "0000/0002");
+}
+
+TEST_F(MonitorListTest, AResultTellsOnlyTheCellsItChanged)
+{
+    CServer& s = AddMonitor("a.test", "80", 2);
+    CreateFrame();
+    CRecordingObserver observer;
+    List().SetObserver(&observer);
+    CheckWith(s, 0);      // OK again: nothing shown changes
+    CheckWith(s, 10061);  // failing: the image and the failures
+    CheckWith(s, 10061);  // in alert: the image, the failures and the alerts
+    CheckWith(s, 0);      // recovered: the image and the failures back to 0; the alerts stay
+    EXPECT_THAT(observer.m_calls, ElementsAre("changed 0 cells 17", "changed 0 cells 49", "changed 0 cells 17"));
+    List().SetObserver(nullptr);
 }
 
 TEST_F(MonitorListTest, SortsByCellTextAndHeaderClicksToggleTheOrder)
@@ -192,7 +209,7 @@ TEST_F(MonitorListTest, ChangesAreToldInItemModelPairsWithTheirPositions)
     observer.m_calls.clear();
     pNew->m_strHost = "b.test";
     m_services.m_pending.at(0)();
-    EXPECT_THAT(observer.m_calls, ElementsAre("changed 1", "about to move", "moved 0 1 2"));
+    EXPECT_THAT(observer.m_calls, ElementsAre("changed 1 cells 63", "about to move", "moved 0 1 2"));
     EXPECT_THAT(Column(0), ElementsAre("a.test", "b.test", "c.test"));
 
     observer.m_calls.clear();

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/NetProbeDriver.h"
 
-#include <chrono>
-
 #include "engine/TickleHost.h"
 #include "platform/EventLoop.h"
 #include "platform/NameResolver.h"
@@ -110,7 +108,6 @@ void CNetProbeDriver::RunCompletions()
     // What is queued now; what comes meanwhile runs on a later turn, after the tasks
     // posted before it, as posted completions always did.
     std::size_t nLeft = m_completions.size();
-    const auto start = std::chrono::steady_clock::now();
     const std::shared_ptr<bool> alive = m_pAlive;
     while (nLeft-- > 0) {
         CCompletion completion = std::move(m_completions.front());
@@ -121,7 +118,7 @@ void CNetProbeDriver::RunCompletions()
             if (!*alive)
                 return;
         }
-        if (nLeft > 0 && std::chrono::steady_clock::now() - start > std::chrono::nanoseconds(kSliceNs))
+        if (nLeft > 0 && m_loop.SliceUsed())
             break;
     }
     if (!m_completions.empty() && !m_bRunPosted) {

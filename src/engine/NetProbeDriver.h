@@ -36,9 +36,6 @@ public:
     std::size_t ActiveCount() const { return m_states.size(); }
 
 private:
-    // Completions run for at most this long at a time before the loop gets its turn.
-    static constexpr std::uint64_t kSliceNs = 4'000'000;
-
     struct CState {
         CTickleHost* pProbe = nullptr;
         // Kept with the entry when the probe ends, for the next probe: a check then

@@ -107,20 +107,28 @@ void CEventLoop::RunPosted() {
     }
     // A long queue yields to I/O and timers after a slice of time; what is left goes
     // back to the front of the queue, ahead of anything posted meanwhile.
-    const std::uint64_t nStart = uv_hrtime();
+    const bool bOwnSlice = m_nSliceStart == 0;
+    if (bOwnSlice)
+        m_nSliceStart = uv_hrtime();
     while (!batch.empty()) {
         Task task = std::move(batch.front());
         batch.pop_front();
         if (task)
             task();
-        if (!batch.empty() && uv_hrtime() - nStart > kPostedSliceNs) {
+        if (!batch.empty() && SliceUsed()) {
             std::lock_guard lock(m_mutex);
             for (auto it = batch.rbegin(); it != batch.rend(); ++it)
                 m_posted.push_front(std::move(*it));
             uv_async_send(m_pAsync);
-            return;
+            break;
         }
     }
+    if (bOwnSlice)
+        m_nSliceStart = 0;
+}
+
+bool CEventLoop::SliceUsed() const {
+    return m_nSliceStart != 0 && uv_hrtime() - m_nSliceStart > kPostedSliceNs;
 }
 
 bool CEventLoop::SetTimer(unsigned id, unsigned periodMs, Task onTick) {
@@ -210,7 +218,12 @@ int CEventLoop::RunPass(int mode) {
     if (m_bInPass)
         return 1;  // libuv does not allow a pass inside a pass
     m_bInPass = true;
+    // A pass that does not wait is all busy: its slice starts now. One that waits gives
+    // each turn of posted tasks a slice of its own.
+    if (mode == UV_RUN_NOWAIT)
+        m_nSliceStart = uv_hrtime();
     int alive = uv_run(m_pLoop, static_cast<uv_run_mode>(mode));
+    m_nSliceStart = 0;
     m_bInPass = false;
     return alive;
 }

@@ -73,6 +73,12 @@ public:
     // Thread-safe; tasks run on the loop thread in the order they were posted. A long
     // queue is run in slices of a few milliseconds, so I/O and timers are not held up.
     void Post(Task task);
+    // Whether the work under way has used the loop's slice of a few milliseconds: in a
+    // non-blocking pass (an embedding's) all of it since the pass began, else the posted
+    // tasks of this turn; false outside both. A task that works through a long list in
+    // steps checks it after each step and posts the rest, so a pass stays near the slice
+    // however many such tasks it runs.
+    bool SliceUsed() const;
 
     // Periodic timer; the first call comes after periodMs. Setting an id that is
     // already set replaces it. Returns false when the period is 0.
@@ -134,4 +140,5 @@ private:
     std::map<int, uv_signal_s*> m_signals;
     bool m_bInPass = false;
     bool m_bQuit = false;
+    std::uint64_t m_nSliceStart = 0;  // when the slice under way began; 0 outside one
 };

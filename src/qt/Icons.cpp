@@ -3,12 +3,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPainter>
-#include <QPixmap>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <array>
 #include <cmath>
+#include <map>
+
+#include "qt/SvgIconEngine.h"
 
 // The images are built into this static library; naming them here links them in.
 static void InitIconResources()
@@ -49,38 +49,27 @@ QString CommandFile(unsigned nCommand)
     }
 }
 
-QPixmap Render(const QString& path, int nPixels)
+// The 16-grid drawing and the 48-grid one (the same where there is none).
+QIcon MultiSize(const QString& file)
 {
     static const bool bInit = (InitIconResources(), true);
     (void)bInit;
-    QSvgRenderer renderer(path);
-    QPixmap pixmap(nPixels, nPixels);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
-}
-
-// The 16-grid drawing at 16 and 32 px, the 48-grid one (where there is one) at 24 px and
-// from 48 px up, so every size lands on a drawing's own grid.
-QIcon MultiSize(const QString& file)
-{
     const QString small = QStringLiteral(":/icons/") + file;
     QString large = QStringLiteral(":/icons/48/") + file;
     if (!QFile::exists(large))
         large = small;
-    QIcon icon;
-    for (int n : {16, 32})
-        icon.addPixmap(Render(small, n));
-    for (int n : {24, 48, 64, 96, 128, 256})
-        icon.addPixmap(Render(large, n));
-    return icon;
+    return QIcon(new CSvgIconEngine(small, large));
 }
 }  // namespace
 
 QIcon Icons::StateIcon(unsigned nId)
 {
-    return MultiSize(StateFile(nId));
+    // Made once per state: the sizes rendered for it stay with it.
+    static std::map<unsigned, QIcon> icons;
+    auto it = icons.find(nId);
+    if (it == icons.end())
+        it = icons.emplace(nId, MultiSize(StateFile(nId))).first;
+    return it->second;
 }
 
 QIcon Icons::CommandIcon(unsigned nCommand, bool bLarge)

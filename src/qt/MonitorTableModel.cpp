@@ -154,13 +154,15 @@ void CMonitorTableModel::OnSelectionChanged()
     emit listSelectionChanged();
 }
 
-void CMonitorTableModel::OnRowChanged(int nRow)
+void CMonitorTableModel::OnRowChanged(int nRow, unsigned nColumns)
 {
     if (nRow < 0 || nRow >= rowCount())
         return;
     // Cell by cell: a view repaints only the cells it shows (a range would repaint the
     // whole table), and with most rows out of sight a result then costs no painting.
     for (int c = 0; c < CMonitorList::kColumns; ++c) {
+        if ((nColumns & (1u << c)) == 0)
+            continue;
         const QModelIndex cell = index(nRow, c);
         emit dataChanged(cell, cell);
     }

@@ -30,7 +30,7 @@ public:
     void OnRowsRemoved() override;
     void OnRowsAboutToBeMoved() override;
     void OnRowsMoved(const std::vector<int>& newRowOf) override;
-    void OnRowChanged(int nRow) override;
+    void OnRowChanged(int nRow, unsigned nColumns) override;
     void OnSelectionChanged() override;
 
 signals:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/QtLoopDriver.h"
 
+#include <poll.h>
+
 #include "platform/EventLoop.h"
 
 CQtLoopDriver::CQtLoopDriver(CEventLoop& loop, QObject* pParent)
@@ -21,21 +23,25 @@ void CQtLoopDriver::Pass() {
         // nest, and the level-triggered notifier would spin. Sleep until the pass ends.
         m_notifier.setEnabled(false);
         m_timer.stop();
-        m_bMissed = true;
         return;
     }
     m_bInPass = true;
     m_loop.RunNoWait();
     m_bInPass = false;
-    if (m_bMissed) {
-        m_bMissed = false;
-        m_notifier.setEnabled(true);
-    }
     Rearm();
 }
 
 void CQtLoopDriver::Rearm() {
-    int timeoutMs = m_loop.BackendTimeoutMs();
+    const int timeoutMs = m_loop.BackendTimeoutMs();
+    pollfd backend{m_loop.BackendFd(), POLLIN, 0};
+    if (timeoutMs == 0 || poll(&backend, 1, 0) > 0) {
+        // Work already waiting runs from a timer of no delay, among Qt's own timers; the
+        // notifier sleeps meanwhile, since Qt would serve it first.
+        m_notifier.setEnabled(false);
+        m_timer.start(0);
+        return;
+    }
+    m_notifier.setEnabled(true);
     if (timeoutMs < 0)
         m_timer.stop();
     else

@@ -112,7 +112,8 @@ void CMainFrame::OnTimer()
 void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
 {
     // Starting a check costs a few system calls; with a thousand monitors the rest of a
-    // tick continues in a posted task after a slice, so the window stays responsive.
+    // tick continues in a posted task after a slice (the loop's, when the tick runs in
+    // one), so the window stays responsive.
     auto it = m_prefs.m_listServers.begin();
     for (std::size_t i = 0; i < nFrom && it != m_prefs.m_listServers.end(); ++i)
         ++it;
@@ -135,7 +136,7 @@ void CMainFrame::CheckDueMonitorsFrom(COleDateTime now, CServerIterator it, std:
         }
         if (bDue && (pServer->m_dwFlags & SRV_ENABLED)) {
             pServer->Check(m_prefs, false);
-            if (m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs) {
+            if (m_loop.SliceUsed() || m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs) {
                 // The rest goes on from the next monitor, unless the list changed
                 // meanwhile; then its place is found again by position.
                 m_loop.Post([this, alive = m_pAlive, now, nIndex, next = std::next(it),

@@ -110,7 +110,7 @@ void CMonitorList::FillMonitorRow(int nRow, CServer* pServer)
     UpdateCounterCell(row, *pServer, 4, true);
     UpdateCounterCell(row, *pServer, 5, true);
     if (m_pObserver)
-        m_pObserver->OnRowChanged(nRow);
+        m_pObserver->OnRowChanged(nRow, kAllColumns);
 }
 
 void CMonitorList::UpdateMonitorRow(CServer* pServer)
@@ -119,12 +119,19 @@ void CMonitorList::UpdateMonitorRow(CServer* pServer)
     if (nRow < 0)
         return;
     CRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    row.nImage = pServer->GetStatusImage();
-    // Only the counters change with a result; the list is not re-sorted.
-    UpdateCounterCell(row, *pServer, 4, false);
-    UpdateCounterCell(row, *pServer, 5, false);
-    if (m_pObserver)
-        m_pObserver->OnRowChanged(nRow);
+    // Only the image and the counters change with a result; the list is not re-sorted.
+    // A view hears of the cells that changed: most results of a healthy list change none.
+    unsigned nChanged = 0;
+    const int nImage = pServer->GetStatusImage();
+    if (nImage != row.nImage) {
+        row.nImage = nImage;
+        nChanged |= 1u << 0;
+    }
+    for (int c : {4, 5})
+        if (UpdateCounterCell(row, *pServer, c, false))
+            nChanged |= 1u << c;
+    if (m_pObserver && nChanged != 0)
+        m_pObserver->OnRowChanged(nRow, nChanged);
     m_prefs.UpdateAlertState();
 }
 
@@ -221,7 +228,7 @@ void CMonitorList::ToggleEnabled(int nRow)
     pServer->m_dwFlags ^= SRV_ENABLED;
     m_prefs.m_bModified = 1;
     if (m_pObserver)
-        m_pObserver->OnRowChanged(nRow);
+        m_pObserver->OnRowChanged(nRow, 1u << 0);
     m_prefs.UpdateAlertState();
     Select(nRow);  // tells the main window, whose monitors pane follows
 }
@@ -317,14 +324,15 @@ CMonitorList::CCounters CMonitorList::CountersOf(const CServer& s, int nColumn)
     return counters;
 }
 
-void CMonitorList::UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce)
+bool CMonitorList::UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce)
 {
     CCounters& shown = row.counters[static_cast<std::size_t>(nColumn - 4)];
     const CCounters now = CountersOf(server, nColumn);
     if (!bForce && now == shown)
-        return;
+        return false;
     shown = now;
     row.cells[static_cast<std::size_t>(nColumn)] = CellText(server, nColumn);
+    return true;
 }
 
 int CMonitorList::FindRow(const CServer* pServer) const

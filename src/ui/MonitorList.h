@@ -21,6 +21,7 @@ public:
     static constexpr int kColumns = 6;
     static constexpr std::size_t kMaxMonitors = 1000;
     static constexpr std::array<std::uint32_t, kColumns> kDefaultWidths{140, 64, 128, 44, 190, 190};
+    static constexpr unsigned kAllColumns = (1u << kColumns) - 1;
 
     // What a counter cell's text is made of: two counts, and the time shown after them
     // (only while the first count is not 0).
@@ -61,8 +62,10 @@ public:
         // at nOld stands now.
         virtual void OnRowsAboutToBeMoved() = 0;
         virtual void OnRowsMoved(const std::vector<int>& newRowOf) = 0;
-        // A row's image, enabled box or texts changed.
-        virtual void OnRowChanged(int nRow) = 0;
+        // Cells of a row changed: bit c of nColumns for column c, whose cell also
+        // holds the image and the enabled box. A result that changes nothing shown is
+        // not told at all.
+        virtual void OnRowChanged(int nRow, unsigned nColumns) = 0;
         // The selected row changed (GetSelectedRow).
         virtual void OnSelectionChanged() = 0;
     };
@@ -111,8 +114,9 @@ public:
 private:
     int FindRow(const CServer* pServer) const;
     static CCounters CountersOf(const CServer& server, int nColumn);
-    // Formats a counter cell (column 4 or 5) unless its values are the ones it shows.
-    static void UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce);
+    // Formats a counter cell (column 4 or 5) unless its values are the ones it shows;
+    // whether it did.
+    static bool UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce);
     // Rebuilds the row index after rows moved.
     void IndexRows();
     // Finds the selected row again after rows or their selection changed.

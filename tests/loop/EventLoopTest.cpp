@@ -147,6 +147,76 @@ TEST_F(CEventLoopTest, TaskThatKeepsPostingItselfDoesNotHoldUpTimers) {
     EXPECT_LT(nPostedAtTick, kReposts);
 }
 
+// Keeps the thread busy, as a step of real work would.
+void Spin(std::chrono::microseconds length) {
+    const auto until = std::chrono::steady_clock::now() + length;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+TEST_F(CEventLoopTest, TaskWorkingInStepsKeepsItsOrderAndLetsTimersAndLaterTasksIn) {
+    // Far more work than one slice: the task posts its rest whenever the slice is used.
+    constexpr int kSteps = 3000;
+    std::vector<int> done;
+    int nTurns = 0;
+    int nDoneAtTick = -1;
+    int nDoneWhenLaterTaskRan = -1;
+    std::function<void(int)> work = [&](int nFrom) {
+        ++nTurns;
+        for (int i = nFrom; i < kSteps; ++i) {
+            Spin(20us);
+            done.push_back(i);
+            if (i + 1 < kSteps && m_loop.SliceUsed()) {
+                m_loop.Post([&work, i] { work(i + 1); });
+                return;
+            }
+        }
+    };
+    ASSERT_TRUE(m_loop.SetTimer(1, 5, [&] {
+        if (nDoneAtTick < 0)
+            nDoneAtTick = static_cast<int>(done.size());
+    }));
+    EXPECT_FALSE(m_loop.SliceUsed());
+    m_loop.Post([&] { work(0); });
+    m_loop.Post([&] { nDoneWhenLaterTaskRan = static_cast<int>(done.size()); });
+    ASSERT_TRUE(m_runner.RunUntil([&] { return done.size() == kSteps && nDoneAtTick >= 0; }));
+    for (int i = 0; i < kSteps; ++i)
+        ASSERT_EQ(done[static_cast<std::size_t>(i)], i);
+    EXPECT_GT(nTurns, 1);
+    EXPECT_LT(nDoneAtTick, kSteps);
+    EXPECT_LT(nDoneWhenLaterTaskRan, kSteps);
+    EXPECT_FALSE(m_loop.SliceUsed());
+}
+
+#if KESTRELON_LOOP_QT
+TEST_F(CEventLoopTest, QtTimersRunBetweenTwoPassesThatBothHaveWork) {
+    // Every task outlasts Qt's 1-ms timer and posts the next: work is always ready, yet
+    // Qt's loop (as it runs a window: exec) must get its timers in between.
+    constexpr int kTasks = 20;
+    int nRun = 0;
+    int nBeats = 0;
+    QEventLoop qtLoop;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++nBeats; });
+    std::function<void()> task = [&] {
+        Spin(2ms);
+        if (++nRun < kTasks)
+            m_loop.Post(task);
+        else
+            qtLoop.quit();
+    };
+    QTimer::singleShot(10000, &qtLoop, &QEventLoop::quit);
+    beat.start(1);
+    m_loop.Post(task);
+    qtLoop.exec();
+    ASSERT_EQ(nRun, kTasks);
+    // One beat between every two tasks; a driver that let Qt serve its descriptor ahead
+    // of its timers gets about one per two.
+    EXPECT_GT(nBeats, kTasks * 3 / 4);
+}
+#endif
+
 TEST_F(CEventLoopTest, TimerTicksEveryPeriodStartingOnePeriodAfterItIsSet) {
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> ticks;
