@@ -2,14 +2,23 @@
 // One test message with AUTH LOGIN to the local real mail server (the tests' server on
 // the system's Python), handshake included: over STARTTLS, against the same message
 // over plain SMTP to the same kind of server in the same run; TLS from the first byte
-// for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate authority is the tests' own, made at start; the
-// dialogues share one mail context, as the program's alerts do, so the certificate
-// store is read once.
+// for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate
+// authority is the tests' own, made at start, in a folder of hashed names as a system's
+// store is.
+// - MessageOverTlsAgainstPlain: the dialogues share one mail context, as the program's
+//   alerts do, so after the first message each secure one resumes the server's session
+//   (the share that did is reported from what the server saw).
+// - FirstMessage: each message the first of a program (a mail context of its own), so
+//   every secure one reads the certificate store and makes a full handshake. It runs
+//   second: run first, it slowed the plain messages of the steady figure in runs here.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,20 +43,22 @@ public:
     {
         if (!m_certificates.IsMade() || m_plain.Port() == 0 || m_startTls.Port() == 0 || m_tls.Port() == 0)
             std::abort();
-        m_smtp.m_fnLog = [this](const std::string& line) { m_bFailed = line != "E-mail sent."; };
+        m_certificates.UseHashedFolder(true);  // the store as most systems have it
     }
 
-    // Sends one message and runs the loop until the dialogue has ended.
-    bool SendOne(const CRealSmtpServer& server, EEmailSecurity eSecurity)
+    // Sends one message through context and runs the loop until the dialogue has ended.
+    bool SendOne(CSmtpContext& context, const CRealSmtpServer& server, EEmailSecurity eSecurity)
     {
-        m_bFailed = false;
-        CSMTP::SendMail(m_smtp, nullptr, server.Server("localhost"), "alerts@kestrelon.test", "ops@kestrelon.test",
+        bool bFailed = true;
+        context.m_fnLog = [&bFailed](const std::string& line) { bFailed = line != "E-mail sent."; };
+        CSMTP::SendMail(context, nullptr, server.Server("localhost"), "alerts@kestrelon.test", "ops@kestrelon.test",
                         "Kestrelon - 192.0.2.7:25 - KO @ 12:00:00",
                         "Status notification message\r\nKestrelon monitoring software\r\n", true,
                         CRealSmtpServer::kUser, CRealSmtpServer::kPassword, eSecurity);
-        while (m_smtp.RunningCount() != 0)
+        while (context.RunningCount() != 0)
             m_loop.RunOnce(true);
-        return !m_bFailed;
+        context.m_fnLog = nullptr;
+        return !bFailed;
     }
 
     CTestCertificates m_certificates;
@@ -59,7 +70,6 @@ public:
     CEventLoop m_loop;
     CNameResolver m_resolver{m_loop};
     CSmtpContext m_smtp{m_loop, m_resolver};
-    bool m_bFailed = false;
 };
 
 CMailBench& Bench()
@@ -68,44 +78,128 @@ CMailBench& Bench()
     return bench;
 }
 
-// Milliseconds of one message.
-double TimeOne(const CRealSmtpServer& server, EEmailSecurity eSecurity, bool& bOk)
-{
-    const auto start = std::chrono::steady_clock::now();
-    bOk = Bench().SendOne(server, eSecurity) && bOk;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The three kinds one after the other in each iteration, so a machine whose load
-// changes during the run weighs on all three alike; the counters are the medians of
-// the iterations and the ratios to plain SMTP.
-void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
+// The number the server's next message will have.
+std::size_t NextMessage(const CRealSmtpServer& server)
 {
-    std::vector<double> plain, startTls, tls;
-    bool bOk = true;
+    std::size_t n = 1;
+    while (server.HasMessages(n))
+        ++n;
+    return n;
+}
+
+// The share of the server's messages from number nFirst on that came in a resumed session.
+double ResumedShare(const CRealSmtpServer& server, std::size_t nFirst)
+{
+    std::size_t nResumed = 0, nAll = 0;
+    for (std::size_t n = nFirst; server.HasMessages(n); ++n, ++nAll)
+        nResumed += server.Message(n).find("\ntls: resumed\n") != std::string::npos ? 1 : 0;
+    return nAll != 0 ? static_cast<double>(nResumed) / static_cast<double>(nAll) : 0.0;
+}
+
+// Milliseconds of CPU the process has used (pid 0: this one, with its threads).
+double CpuMs(pid_t pid)
+{
+    if (pid == 0) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    double nTicks = 0;
+    for (int n = 1; n <= 15 && in >> field; ++n) {
+        if (n >= 14)  // user and system time, in clock ticks
+            nTicks += std::stod(field);
+    }
+    return nTicks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// What is measured of one kind: wall time of each message, and the CPU our side and the
+// server spent on them.
+struct CKind {
+    const char* pszName;
+    const CRealSmtpServer& server;
+    EEmailSecurity eSecurity;
+    std::vector<double> wallMs = {};
+    double nClientCpuMs = 0;
+    double nServerCpuMs = 0;
+
+    // Sends one message, through a fresh mail context when pContext is null.
+    bool SendOne(CSmtpContext* pContext)
+    {
+        const double nClientCpu = CpuMs(0);
+        const double nServerCpu = CpuMs(server.Pid());
+        const auto start = std::chrono::steady_clock::now();
+        bool bOk;
+        if (pContext) {
+            bOk = Bench().SendOne(*pContext, server, eSecurity);
+        } else {
+            CSmtpContext fresh(Bench().m_loop, Bench().m_resolver);
+            bOk = Bench().SendOne(fresh, server, eSecurity);
+        }
+        wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        nClientCpuMs += CpuMs(0) - nClientCpu;
+        nServerCpuMs += CpuMs(server.Pid()) - nServerCpu;
+        return bOk;
+    }
+};
+
+// The three kinds one after the other in each iteration, so a machine whose load
+// changes during the run weighs on all three alike. The counters: the median time of
+// each kind and its ratio to plain SMTP, the CPU per message of our side (exact) and of
+// the server (in clock ticks, summed over the run), and the share of secure messages
+// that resumed a session.
+void MeasureKinds(benchmark::State& state, CSmtpContext* pContext)
+{
+    CMailBench& bench = Bench();
+    CKind kinds[] = {{"plain", bench.m_plain, EEmailSecurity::kNone},
+                     {"starttls", bench.m_startTls, EEmailSecurity::kStartTls},
+                     {"tls", bench.m_tls, EEmailSecurity::kTls}};
+    const std::size_t nFirstStartTls = NextMessage(bench.m_startTls);
+    const std::size_t nFirstTls = NextMessage(bench.m_tls);
     for (auto _ : state) {
-        plain.push_back(TimeOne(Bench().m_plain, EEmailSecurity::kNone, bOk));
-        startTls.push_back(TimeOne(Bench().m_startTls, EEmailSecurity::kStartTls, bOk));
-        tls.push_back(TimeOne(Bench().m_tls, EEmailSecurity::kTls, bOk));
-        if (!bOk) {
-            state.SkipWithError("a message was not sent");
-            break;
+        for (CKind& kind : kinds) {
+            if (!kind.SendOne(pContext)) {
+                state.SkipWithError("a message was not sent");
+                return;
+            }
         }
     }
-    const double nPlain = Median(plain);
-    state.counters["plain_ms"] = nPlain;
-    state.counters["starttls_ms"] = Median(startTls);
-    state.counters["tls_ms"] = Median(tls);
-    state.counters["starttls_ratio"] = nPlain > 0 ? Median(startTls) / nPlain : 0;
-    state.counters["tls_ratio"] = nPlain > 0 ? Median(tls) / nPlain : 0;
+    const double nPlain = Median(kinds[0].wallMs);
+    for (const CKind& kind : kinds) {
+        const std::string name = kind.pszName;
+        const double nMessages = static_cast<double>(kind.wallMs.size());
+        state.counters[name + "_ms"] = Median(kind.wallMs);
+        if (&kind != &kinds[0])
+            state.counters[name + "_ratio"] = nPlain > 0 ? Median(kind.wallMs) / nPlain : 0;
+        state.counters[name + "_client_cpu_ms"] = kind.nClientCpuMs / nMessages;
+        state.counters[name + "_server_cpu_ms"] = kind.nServerCpuMs / nMessages;
+    }
+    state.counters["starttls_resumed"] = ResumedShare(bench.m_startTls, nFirstStartTls);
+    state.counters["tls_resumed"] = ResumedShare(bench.m_tls, nFirstTls);
+}
+
+void BM_FirstMessage(benchmark::State& state)
+{
+    MeasureKinds(state, nullptr);
+}
+
+void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
+{
+    // A first message of each secure kind, so that every measured one may resume.
+    Bench().SendOne(Bench().m_smtp, Bench().m_startTls, EEmailSecurity::kStartTls);
+    Bench().SendOne(Bench().m_smtp, Bench().m_tls, EEmailSecurity::kTls);
+    MeasureKinds(state, &Bench().m_smtp);
 }
 }  // namespace
 
 BENCHMARK(BM_MessageOverTlsAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_FirstMessage)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_MAIN();

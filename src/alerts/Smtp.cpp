@@ -343,7 +343,12 @@ bool CSMTP::StartTls()
     // inside TLS.
     m_strIncoming.clear();
     m_pTls = std::make_unique<CTlsConnection>(m_context.m_tls, m_socket);
-    if (const int nError = m_pTls->Handshake(m_strHost, [this](int nCode) { OnSecured(nCode); }); nError != 0) {
+    // The session of the last mail to this server is offered again: the next message
+    // skips the certificate and most of the handshake.
+    const std::string service =
+        std::to_string(m_nPort) + (m_eSecurity == EEmailSecurity::kTls ? " tls" : " starttls");
+    if (const int nError = m_pTls->Handshake(m_strHost, service, [this](int nCode) { OnSecured(nCode); });
+        nError != 0) {
         Fail(nError);
         return false;
     }

@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TlsConnection.h"
 
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-
-#include <climits>
-
+#include "platform/OpenSsl.h"
 #include "platform/SocketErrors.h"
 #include "platform/SystemMessages.h"
 #include "platform/TcpSocket.h"
@@ -21,32 +15,38 @@ struct CBioTarget {
     int nError;
 };
 
+// The table the method was made with: the library stays for the life of the process.
+const COpenSsl* g_pBioApi = nullptr;
+
+CBioTarget& TargetOf(BIO* bio)
+{
+    // What BIO_clear_retry_flags does, before every call.
+    g_pBioApi->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+    return *static_cast<CBioTarget*>(g_pBioApi->BIO_get_data(bio));
+}
+
+// What BIO_set_retry_write and BIO_set_retry_read do, or the code kept for a failure.
+int Failed(CBioTarget& target, BIO* bio, long nResult, int nRetryFlag)
+{
+    if (nResult == -WSAEWOULDBLOCK)
+        g_pBioApi->BIO_set_flags(bio, nRetryFlag | BIO_FLAGS_SHOULD_RETRY);
+    else
+        target.nError = static_cast<int>(-nResult);
+    return -1;
+}
+
 int BioWrite(BIO* bio, const char* data, int nSize)
 {
-    auto* target = static_cast<CBioTarget*>(BIO_get_data(bio));
-    BIO_clear_retry_flags(bio);
-    const long n = target->pSocket->Send(data, static_cast<std::size_t>(nSize));
-    if (n >= 0)
-        return static_cast<int>(n);
-    if (n == -WSAEWOULDBLOCK)
-        BIO_set_retry_write(bio);
-    else
-        target->nError = static_cast<int>(-n);
-    return -1;
+    CBioTarget& target = TargetOf(bio);
+    const long n = target.pSocket->Send(data, static_cast<std::size_t>(nSize));
+    return n >= 0 ? static_cast<int>(n) : Failed(target, bio, n, BIO_FLAGS_WRITE);
 }
 
 int BioRead(BIO* bio, char* buffer, int nSize)
 {
-    auto* target = static_cast<CBioTarget*>(BIO_get_data(bio));
-    BIO_clear_retry_flags(bio);
-    const long n = target->pSocket->Receive(buffer, static_cast<std::size_t>(nSize));
-    if (n >= 0)
-        return static_cast<int>(n);
-    if (n == -WSAEWOULDBLOCK)
-        BIO_set_retry_read(bio);
-    else
-        target->nError = static_cast<int>(-n);
-    return -1;
+    CBioTarget& target = TargetOf(bio);
+    const long n = target.pSocket->Receive(buffer, static_cast<std::size_t>(nSize));
+    return n >= 0 ? static_cast<int>(n) : Failed(target, bio, n, BIO_FLAGS_READ);
 }
 
 long BioCtrl(BIO*, int nCommand, long, void*)
@@ -55,14 +55,15 @@ long BioCtrl(BIO*, int nCommand, long, void*)
 }
 
 // A table of functions, made once and kept for the life of the program.
-BIO_METHOD* SocketBioMethod()
+BIO_METHOD* SocketBioMethod(const COpenSsl& ssl)
 {
-    static BIO_METHOD* const pMethod = [] {
-        BIO_METHOD* p = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "loop socket");
+    static BIO_METHOD* const pMethod = [&ssl] {
+        g_pBioApi = &ssl;
+        BIO_METHOD* p = ssl.BIO_meth_new(ssl.BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "loop socket");
         if (p) {
-            BIO_meth_set_write(p, BioWrite);
-            BIO_meth_set_read(p, BioRead);
-            BIO_meth_set_ctrl(p, BioCtrl);
+            ssl.BIO_meth_set_write(p, BioWrite);
+            ssl.BIO_meth_set_read(p, BioRead);
+            ssl.BIO_meth_set_ctrl(p, BioCtrl);
         }
         return p;
     }();
@@ -73,14 +74,6 @@ std::string WithReason(int nCode, const std::string& reason)
 {
     const std::string text = SystemMessageText(nCode);
     return reason.empty() ? text : text + " (" + reason + ")";
-}
-
-// The library's reason for the first error it queued.
-std::string LibraryReason()
-{
-    const unsigned long nError = ERR_peek_error();
-    const char* pszReason = nError != 0 ? ERR_reason_error_string(nError) : nullptr;
-    return pszReason ? pszReason : "";
 }
 }  // namespace
 
@@ -95,10 +88,16 @@ CTlsConnection::CTlsConnection(CTlsContext& context, CTcpSocket& socket)
 
 CTlsConnection::~CTlsConnection()
 {
-    if (m_pSsl && m_bSecure && m_socket.IsOpen())
-        SSL_shutdown(m_pSsl);  // says goodbye if the socket takes it at once; no waiting
-    if (m_pSsl)
-        SSL_free(m_pSsl);
+    if (m_pSsl) {
+        const COpenSsl& ssl = Api();
+        if (m_bSecure && m_socket.IsOpen()) {
+            ssl.SSL_shutdown(m_pSsl);  // says goodbye if the socket takes it at once; no waiting
+            // The server's latest ticket (or the session resumed) for the next connection.
+            if (SSL_SESSION* pSession = !m_bFailed ? ssl.SSL_get1_session(m_pSsl) : nullptr)
+                m_context.KeepSession(m_strSessionKey, pSession);
+        }
+        ssl.SSL_free(m_pSsl);
+    }
     if (m_socket.IsOpen()) {
         m_socket.WatchWritable(nullptr);
         if (!m_bSecure)
@@ -106,30 +105,47 @@ CTlsConnection::~CTlsConnection()
     }
 }
 
-int CTlsConnection::Handshake(const std::string& host, std::function<void(int)> onDone)
+const COpenSsl& CTlsConnection::Api() const
+{
+    return m_context.Api();
+}
+
+int CTlsConnection::Handshake(const std::string& host, const std::string& service, std::function<void(int)> onDone)
 {
     SSL_CTX* pCtx = m_context.Get();
-    m_pSsl = pCtx ? SSL_new(pCtx) : nullptr;
-    BIO* pBio = m_pSsl ? BIO_new(SocketBioMethod()) : nullptr;
-    if (!pBio) {
-        m_strError = WithReason(TLS_E_FAILED, LibraryReason());
+    if (!pCtx) {
+        m_strError = WithReason(TLS_E_FAILED, m_context.FailureReason());
         return TLS_E_FAILED;
     }
-    BIO_set_data(pBio, m_pBio.get());
-    BIO_set_init(pBio, 1);
-    SSL_set_bio(m_pSsl, pBio, pBio);  // the connection owns it now
+    const COpenSsl& ssl = Api();
+    m_pSsl = ssl.SSL_new(pCtx);
+    BIO* pBio = m_pSsl ? ssl.BIO_new(SocketBioMethod(ssl)) : nullptr;
+    if (!pBio)
+        return Fail(TLS_E_FAILED, LibraryReason());
+    ssl.BIO_set_data(pBio, m_pBio.get());
+    ssl.BIO_set_init(pBio, 1);
+    ssl.SSL_set_bio(m_pSsl, pBio, pBio);  // the connection owns it now
     // The certificate must name the host: an address as an address, a name as a name
     // (which the server also hears, to pick its certificate).
-    X509_VERIFY_PARAM* pParam = SSL_get0_param(m_pSsl);
-    X509_VERIFY_PARAM_set_hostflags(pParam, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    if (X509_VERIFY_PARAM_set1_ip_asc(pParam, host.c_str()) != 1 &&
-        (SSL_set1_host(m_pSsl, host.c_str()) != 1 || SSL_set_tlsext_host_name(m_pSsl, host.c_str()) != 1)) {
-        m_strError = WithReason(TLS_E_FAILED, LibraryReason());
-        return TLS_E_FAILED;
+    X509_VERIFY_PARAM* pParam = ssl.SSL_get0_param(m_pSsl);
+    ssl.X509_VERIFY_PARAM_set_hostflags(pParam, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (ssl.X509_VERIFY_PARAM_set1_ip_asc(pParam, host.c_str()) != 1 &&
+        (ssl.SSL_set1_host(m_pSsl, host.c_str()) != 1 ||
+         ssl.SSL_ctrl(m_pSsl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                      const_cast<char*>(host.c_str())) != 1))
+        return Fail(TLS_E_FAILED, LibraryReason());
+    // A session is kept under the host it was verified for, so it is offered to that
+    // host alone (a resumed session is not verified again).
+    m_strSessionKey = host;
+    m_strSessionKey += '\0';
+    m_strSessionKey += service;
+    if (SSL_SESSION* pSession = m_context.TakeSession(m_strSessionKey)) {
+        ssl.SSL_set_session(m_pSsl, pSession);  // takes a reference of its own
+        ssl.SSL_SESSION_free(pSession);
     }
-    SSL_set_connect_state(m_pSsl);
+    ssl.SSL_set_connect_state(m_pSsl);
     BeginCall();
-    const int nResult = SSL_do_handshake(m_pSsl);
+    const int nResult = ssl.SSL_do_handshake(m_pSsl);
     if (nResult == 1)
         WatchFor(SSL_ERROR_WANT_WRITE);  // done already: told from the loop all the same
     else if (const int nCode = Outcome(nResult, true); nCode != 0)
@@ -140,14 +156,14 @@ int CTlsConnection::Handshake(const std::string& host, std::function<void(int)> 
 
 void CTlsConnection::BeginCall()
 {
-    ERR_clear_error();
+    Api().ERR_clear_error();
     m_pBio->nError = 0;
 }
 
 void CTlsConnection::Continue()
 {
     BeginCall();
-    const int nResult = SSL_do_handshake(m_pSsl);
+    const int nResult = Api().SSL_do_handshake(m_pSsl);
     int nCode = 0;
     if (nResult == 1) {
         m_bSecure = true;
@@ -163,38 +179,53 @@ void CTlsConnection::Continue()
 
 int CTlsConnection::Outcome(int nResult, bool bHandshake)
 {
-    const int nSslError = SSL_get_error(m_pSsl, nResult);
-    switch (nSslError) {
-    case SSL_ERROR_WANT_READ:
-    case SSL_ERROR_WANT_WRITE:
+    const COpenSsl& ssl = Api();
+    const int nSslError = ssl.SSL_get_error(m_pSsl, nResult);
+    if (nSslError == SSL_ERROR_WANT_READ || nSslError == SSL_ERROR_WANT_WRITE) {
         if (bHandshake)
             WatchFor(nSslError);
         return 0;
+    }
+    m_bFailed = true;
+    switch (nSslError) {
     case SSL_ERROR_ZERO_RETURN:
         return WSAECONNRESET;  // closed where more was due
     case SSL_ERROR_SYSCALL:
         if (m_pBio->nError != 0)
             return m_pBio->nError;
-        if (ERR_peek_error() == 0)
+        if (ssl.ERR_peek_error() == 0)
             return WSAECONNRESET;  // the peer went without a word
         break;
     default:
         break;
     }
     if (bHandshake) {
-        const long nVerify = SSL_get_verify_result(m_pSsl);
+        const long nVerify = ssl.SSL_get_verify_result(m_pSsl);
         if (nVerify != X509_V_OK) {
             const int nCode = nVerify == X509_V_ERR_HOSTNAME_MISMATCH || nVerify == X509_V_ERR_IP_ADDRESS_MISMATCH
                                   ? TLS_E_WRONG_HOST
                                   : TLS_E_UNTRUSTED;
-            m_strError = WithReason(nCode, X509_verify_cert_error_string(nVerify));
-            return nCode;
+            return Fail(nCode, ssl.X509_verify_cert_error_string(nVerify));
         }
     }
-    if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+    if (ERR_GET_REASON(ssl.ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
         return WSAECONNRESET;
-    m_strError = WithReason(TLS_E_FAILED, LibraryReason());
-    return TLS_E_FAILED;
+    return Fail(TLS_E_FAILED, LibraryReason());
+}
+
+int CTlsConnection::Fail(int nCode, const std::string& reason)
+{
+    m_bFailed = true;
+    m_strError = WithReason(nCode, reason);
+    return nCode;
+}
+
+std::string CTlsConnection::LibraryReason() const
+{
+    const COpenSsl& ssl = Api();
+    const unsigned long nError = ssl.ERR_peek_error();
+    const char* pszReason = nError != 0 ? ssl.ERR_reason_error_string(nError) : nullptr;
+    return pszReason ? pszReason : "";
 }
 
 void CTlsConnection::WatchFor(int nSslError)
@@ -217,12 +248,13 @@ void CTlsConnection::WatchReadable(std::function<void()> onReadable)
 
 long CTlsConnection::Receive(char* buffer, std::size_t nSize)
 {
+    const COpenSsl& ssl = Api();
     BeginCall();
     std::size_t nRead = 0;
-    const int nResult = SSL_read_ex(m_pSsl, buffer, nSize, &nRead);
+    const int nResult = ssl.SSL_read_ex(m_pSsl, buffer, nSize, &nRead);
     if (nResult == 1)
         return static_cast<long>(nRead);
-    const int nSslError = SSL_get_error(m_pSsl, nResult);
+    const int nSslError = ssl.SSL_get_error(m_pSsl, nResult);
     if (nSslError == SSL_ERROR_ZERO_RETURN)
         return 0;
     if (nSslError == SSL_ERROR_WANT_WRITE) {
@@ -240,12 +272,13 @@ long CTlsConnection::Receive(char* buffer, std::size_t nSize)
 
 long CTlsConnection::Send(const char* data, std::size_t nSize)
 {
+    const COpenSsl& ssl = Api();
     BeginCall();
     std::size_t nWritten = 0;
-    const int nResult = SSL_write_ex(m_pSsl, data, nSize, &nWritten);
+    const int nResult = ssl.SSL_write_ex(m_pSsl, data, nSize, &nWritten);
     if (nResult == 1)
         return static_cast<long>(nWritten);
-    const int nSslError = SSL_get_error(m_pSsl, nResult);
+    const int nSslError = ssl.SSL_get_error(m_pSsl, nResult);
     if (nSslError == SSL_ERROR_WANT_READ || nSslError == SSL_ERROR_WANT_WRITE)
         return -WSAEWOULDBLOCK;
     return -Outcome(nResult, false);
@@ -253,5 +286,5 @@ long CTlsConnection::Send(const char* data, std::size_t nSize)
 
 bool CTlsConnection::HasPending() const
 {
-    return m_pSsl && SSL_pending(m_pSsl) > 0;
+    return m_pSsl && Api().SSL_has_pending(m_pSsl) == 1;
 }

@@ -6,6 +6,7 @@
 
 class CTcpSocket;
 class CTlsContext;
+struct COpenSsl;
 struct ssl_st;
 
 // Why a secure connection failed, as system codes with texts of their own.
@@ -26,11 +27,14 @@ public:
     CTlsConnection& operator=(const CTlsConnection&) = delete;
 
     // Starts the handshake with the server known as host (a name or a dotted address);
-    // its certificate must chain to the certificate store and name that host. onDone(0)
-    // once the connection is secure, onDone(code) when it failed; it runs from the loop
-    // and may destroy this object. Returns 0 when under way, else the code of an
-    // immediate failure.
-    int Handshake(const std::string& host, std::function<void(int nCode)> onDone);
+    // its certificate must chain to the certificate store and name that host. service
+    // tells the server's services on that host apart (its port and protocol): the
+    // session of the last connection to the same host and service is offered for
+    // resumption, and this connection's session is kept for the next one when it ends
+    // well. onDone(0) once the connection is secure, onDone(code) when it failed; it
+    // runs from the loop and may destroy this object. Returns 0 when under way, else the
+    // code of an immediate failure.
+    int Handshake(const std::string& host, const std::string& service, std::function<void(int nCode)> onDone);
 
     // Once secure: onReadable runs whenever a Receive may give something.
     void WatchReadable(std::function<void()> onReadable);
@@ -43,16 +47,22 @@ public:
     // The text of the last failure with its reason, e.g. "The server's certificate is
     // not trusted (self-signed certificate)"; empty when the code's own text says it all.
     const std::string& ErrorText() const { return m_strError; }
-    // Whether read data waits inside TLS, where the socket's watch does not see it.
+    // Whether received bytes wait inside TLS (whole records or read ahead), where the
+    // socket's watch does not see them.
     bool HasPending() const;
 
 private:
+    const COpenSsl& Api() const;
     void BeginCall();
     void Continue();
     // Maps the result of an operation: 0 when it may be retried once the socket is
     // ready again (the watch is set for it), else a code.
     int Outcome(int nResult, bool bHandshake);
     void WatchFor(int nSslError);
+    // Keeps the failure's text; returns nCode.
+    int Fail(int nCode, const std::string& reason);
+    // The library's reason for the first error it queued.
+    std::string LibraryReason() const;
 
     struct CBio;
 
@@ -61,6 +71,8 @@ private:
     std::unique_ptr<CBio> m_pBio;  // what the library's reads and writes go through
     ssl_st* m_pSsl = nullptr;
     bool m_bSecure = false;
+    bool m_bFailed = false;      // TLS failed: the session is not kept
+    std::string m_strSessionKey;  // the host, and the service on it
     std::function<void(int)> m_onHandshake;
     std::function<void()> m_onReadable;
     std::string m_strError;

@@ -72,6 +72,7 @@ public:
         return out.str();
     }
     const std::string& Errors() const { return m_pProcess->Err(); }
+    pid_t Pid() const { return m_pProcess->Pid(); }
     // The command lines received, in order, over all connections.
     std::vector<std::string> Commands() const
     {

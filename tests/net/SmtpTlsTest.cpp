@@ -10,6 +10,10 @@
 #include "net/RealSmtpServer.h"
 #include "net/ScriptedSmtpServer.h"
 #include "net/TestCertificates.h"
+#include "platform/EventLoop.h"
+#include "platform/TcpSocket.h"
+#include "platform/TlsConnection.h"
+#include "platform/TlsContext.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -125,6 +129,51 @@ TEST_F(SmtpTlsTest, CertificateFailuresNameTheReason)
         EXPECT_THAT(pServer->Commands(), Not(Contains("AUTH LOGIN")));
         EXPECT_FALSE(pServer->HasMessages(1));
     }
+}
+
+TEST_F(SmtpTlsTest, NextMessageResumesTheSessionWithTheSameHostOnly)
+{
+    for (const EEmailSecurity eSecurity : {EEmailSecurity::kStartTls, EEmailSecurity::kTls}) {
+        auto pServer = StartServer(eSecurity == EEmailSecurity::kTls ? "tls" : "starttls");
+        for (int i = 0; i < 2; ++i)
+            EXPECT_THAT(SendThrough(*pServer, eSecurity, pServer->Server("localhost")), ElementsAre(kSent));
+        ASSERT_TRUE(pServer->HasMessages(2));
+        EXPECT_THAT(pServer->Message(1), HasSubstr("\ntls: yes\n"));
+        EXPECT_THAT(pServer->Message(2), HasSubstr("\ntls: resumed\n"));
+        // The same server by its address: a session verified for localhost would let the
+        // certificate, which names localhost alone, pass unchecked.
+        EXPECT_THAT(SendThrough(*pServer, eSecurity, pServer->Server("127.0.0.1")),
+                    ElementsAre("E-mail error: The server's certificate does not match the host name (IP address "
+                                "mismatch)"));
+        EXPECT_FALSE(pServer->HasMessages(3));
+    }
+}
+
+TEST_F(SmtpTlsTest, HashedCertificateFolderAloneIsTheStore)
+{
+    // As a system's store with a hashed folder is read: the folder alone.
+    s_pCertificates->UseHashedFolder(true);
+    for (const bool bTrusted : {true, false}) {
+        auto pServer = StartServer("starttls", bTrusted);
+        EXPECT_THAT(SendThrough(*pServer, EEmailSecurity::kStartTls, pServer->Server("localhost")),
+                    ElementsAre(bTrusted ? kSent
+                                         : "E-mail error: The server's certificate is not trusted (self-signed "
+                                           "certificate)"));
+    }
+    s_pCertificates->UseHashedFolder(false);
+}
+
+TEST(TlsLibrary, MissingLibraryFailsTheConnectionWithItsName)
+{
+    CEventLoop loop;
+    CTcpSocket socket(loop);
+    CTlsContext context("libkestrelon-no-such-tls.so.3");
+    CTlsConnection connection(context, socket);
+    bool bCalled = false;
+    EXPECT_EQ(connection.Handshake("localhost", "465 tls", [&bCalled](int) { bCalled = true; }), TLS_E_FAILED);
+    EXPECT_EQ(connection.ErrorText(),
+              "The secure connection failed (the TLS library libkestrelon-no-such-tls.so.3 could not be loaded)");
+    EXPECT_FALSE(bCalled);
 }
 
 TEST_F(SmtpTlsTest, ServerClosingOrSilentInTheHandshakeEndsTheDialogue)

@@ -20,8 +20,7 @@ public:
         m_bMade = make.Wait(20000) == 0;
         // The authority's file, and a folder without certificates in place of the
         // system's.
-        setenv("SSL_CERT_FILE", Path("ca.pem").c_str(), 1);
-        setenv("SSL_CERT_DIR", m_dir.Path().c_str(), 1);
+        UseHashedFolder(false);
     }
     ~CTestCertificates()
     {
@@ -32,6 +31,16 @@ public:
     CTestCertificates& operator=(const CTestCertificates&) = delete;
 
     bool IsMade() const { return m_bMade; }
+    // The authority found as the system's store is: SSL_CERT_FILE unset, and a folder of
+    // hashed names in SSL_CERT_DIR (the authority alone); back to the file with false.
+    void UseHashedFolder(bool bHashed)
+    {
+        if (bHashed)
+            unsetenv("SSL_CERT_FILE");
+        else
+            setenv("SSL_CERT_FILE", Path("ca.pem").c_str(), 1);
+        setenv("SSL_CERT_DIR", bHashed ? Path("hashed").c_str() : m_dir.Path().c_str(), 1);
+    }
     // ca.pem; server.pem and server.key (signed by the authority, for localhost); self.pem
     // and self.key (self-signed, for localhost).
     std::string Path(const char* pszName) const { return m_dir.Path() + "/" + pszName; }

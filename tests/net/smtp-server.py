@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A real SMTP server for the mail tests: listens on 127.0.0.1, takes AUTH LOGIN for one
 user, and writes each message it accepts to OUTDIR/<n>.txt: the login, whether it came
-over TLS, the envelope, an empty line, then the message as it arrived. Every command
-line it receives is appended to OUTDIR/commands.txt. Prints its port once it listens,
-and runs until it is killed.
+over TLS ("yes", "no", or "resumed" in a session the client resumed), the envelope, an
+empty line, then the message as it arrived. Every command line it receives is appended
+to OUTDIR/commands.txt. Prints its port once it listens, and runs until it is killed.
 
 --tls none: plain only, AUTH without TLS. starttls: offers STARTTLS and takes nothing
 but EHLO, STARTTLS, NOOP and QUIT before it. tls: TLS from the first byte. CERT and KEY
@@ -60,7 +60,8 @@ def main():
     class Handler:
         async def handle_DATA(self, server, session, envelope):
             login = session.auth_data.login.decode() if session.authenticated else "-"
-            tls = "yes" if server.transport.get_extra_info("ssl_object") else "no"
+            ssl_object = server.transport.get_extra_info("ssl_object")
+            tls = "no" if not ssl_object else "resumed" if ssl_object.session_reused else "yes"
             lines = [f"auth: {login}", f"tls: {tls}", f"from: {envelope.mail_from}"]
             lines += [f"to: {rcpt}" for rcpt in envelope.rcpt_tos]
             path = os.path.join(args.outdir, f"{next(numbers)}.txt")
