@@ -25,11 +25,11 @@ TEST_P(HeadlessProgramTest, FreshUserLogsOpenedAndStoppedThenEndsOnSignal)
 {
     CChildProcess program({KESTRELON_BINARY, "--headless"}, Env());
     ASSERT_TRUE(program.WaitForLines(2, 10000)) << program.Out();
-    // The sound and desktop-open libraries are loaded when an alert first needs them, the
-    // toolkit only with the window.
+    // The sound, desktop-open and TLS libraries are loaded when first needed, the toolkit
+    // only with the window.
     std::stringstream maps;
     maps << std::ifstream("/proc/" + std::to_string(program.Pid()) + "/maps").rdbuf();
-    for (const char* pszLibrary : {"libcanberra", "libgio", "libQt6", "kestrelon-desktop"})
+    for (const char* pszLibrary : {"libcanberra", "libgio", "libssl", "libcrypto", "libQt6", "kestrelon-desktop"})
         EXPECT_EQ(maps.str().find(pszLibrary), std::string::npos) << pszLibrary;
     program.Signal(GetParam());
     EXPECT_EQ(program.Wait(10000), 0);
