@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     std::vector<double> headlessMs, headlessBusy, guiMs, gaps;
     for (int i = 0; i < nIterations; ++i) {
         ResetChecks(headless);
-        const auto [dTick, dBusy] = headless.Tick();
+        const auto [dTick, dBusy, dBusyCpu] = headless.Tick();
         headlessMs.push_back(dTick);
         headlessBusy.push_back(dBusy);
         listeners.Drain();

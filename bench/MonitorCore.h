@@ -4,6 +4,8 @@
 // addresses of Loopback.h, and its tick measured on the loop alone.
 #include <uv.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -28,6 +30,14 @@ using BenchClock = std::chrono::steady_clock;
 inline double Ms(BenchClock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of the calling thread, in ms.
+inline double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 class CQuietHost final : public CMainFrameHost {
@@ -71,7 +81,8 @@ struct CCore {
         prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
             if (nLevel == -1)
                 return;
-            if (text.find(" - OK") != std::string::npos)
+            // A success ends its line; the benchmark's own counting stays cheap.
+            if (text.ends_with(" - OK"))
                 ++nResults;
             else if (text.find(" - Failed") != std::string::npos)
                 ++nResults, ++nFailures;
@@ -81,20 +92,27 @@ struct CCore {
     }
     ~CCore() { frame->Destroy(); }
 
-    // One tick over never-checked monitors; returns the time to the last result and
-    // the longest busy stretch.
-    std::pair<double, double> Tick()
+    struct CTimes {
+        double nMs;         // to the last result
+        double nBusyMs;     // the longest busy stretch of the loop thread, on the wall clock
+        double nBusyCpuMs;  // the same in the thread's CPU time, which a busy machine does not stretch
+    };
+
+    // One tick over never-checked monitors.
+    CTimes Tick()
     {
         for (auto& s : prefs.m_listServers)
             s->m_dtLastCheck = COleDateTime();
         nResults = nFailures = 0;
         // The tick runs inside a pass of the loop, as the timer runs it.
-        double nLongest = 0;
+        double nLongest = 0, nLongestCpu = 0;
         const auto start = BenchClock::now();
-        loop.Post([this, &nLongest] {
+        loop.Post([this, &nLongest, &nLongestCpu] {
             const auto tickStart = BenchClock::now();
+            const double nCpuStart = ThreadCpuMs();
             frame->OnTimer();
             nLongest = Ms(BenchClock::now() - tickStart);
+            nLongestCpu = ThreadCpuMs() - nCpuStart;
         });
         // A pass whose work all came from a timer would otherwise go on to wait for I/O
         // that never comes.
@@ -103,12 +121,14 @@ struct CCore {
             wake.Start(50, [] {});
             const std::uint64_t idleBefore = uv_metrics_idle_time(loop.Native());
             const auto passStart = BenchClock::now();
+            const double nCpuStart = ThreadCpuMs();
             loop.RunOnce(true);
             const double nIdle = static_cast<double>(uv_metrics_idle_time(loop.Native()) - idleBefore) / 1e6;
             const double nBusy = Ms(BenchClock::now() - passStart) - nIdle;
             nLongest = std::max(nLongest, nBusy);
+            nLongestCpu = std::max(nLongestCpu, ThreadCpuMs() - nCpuStart);
         }
-        return {Ms(BenchClock::now() - start), nLongest};
+        return {Ms(BenchClock::now() - start), nLongest, nLongestCpu};
     }
 };
 
