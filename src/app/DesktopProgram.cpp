@@ -9,11 +9,11 @@
 namespace DesktopProgram {
 Entry* Load(std::string& strError)
 {
-    const std::string folder = AppPaths::ProgramFolder();
     // The build puts the module beside the program; an installation in its library folder.
-    const std::string files[] = {folder + "/" + kModuleFile,
-                                 folder + "/../" KESTRELON_MODULE_FOLDER "/" + kModuleFile};
-    for (const std::string& file : files) {
+    const std::string folder = AppPaths::ProgramFolder();
+    const std::string folders[] = {folder, folder + "/../" KESTRELON_MODULE_FOLDER};
+    for (const std::string& place : folders) {
+        const std::string file = place + "/" + kModuleFile;
         struct stat st {};
         if (stat(file.c_str(), &st) != 0)
             continue;
@@ -25,8 +25,7 @@ Entry* Load(std::string& strError)
         strError = library.IsLoaded() ? file + ": no " + kEntryName : library.Error();
         return nullptr;
     }
-    strError = std::string(kModuleFile) + " is neither in " + files[0].substr(0, files[0].rfind('/')) + " nor in " +
-               files[1].substr(0, files[1].rfind('/'));
+    strError = std::string(kModuleFile) + " is neither in " + folders[0] + " nor in " + folders[1];
     return nullptr;
 }
 }  // namespace DesktopProgram
