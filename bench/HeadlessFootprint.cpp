@@ -126,6 +126,34 @@ long long CpuNs(pid_t pid)
     return nTotal;
 }
 
+// Resident kB per mapped file (or [heap], [stack], "anonymous"), largest first.
+std::vector<std::pair<long, std::string>> ResidentByMapping(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::vector<std::pair<long, std::string>> sums;
+    std::string name;
+    for (std::string line; std::getline(in, line);) {
+        const std::string first = line.substr(0, line.find(' '));
+        if (first.empty())
+            continue;
+        if (first.back() != ':') {  // a mapping's first line: range perms offset dev inode [path]
+            std::size_t pos = 0;
+            for (int field = 0; field < 5 && pos != std::string::npos; ++field)
+                pos = line.find_first_not_of(' ', line.find(' ', pos));
+            name = pos == std::string::npos ? "anonymous" : line.substr(pos);
+        } else if (first == "Rss:") {
+            const long kb = std::atol(line.c_str() + first.size());
+            auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.second == name; });
+            if (it == sums.end())
+                sums.emplace_back(kb, name);
+            else
+                it->first += kb;
+        }
+    }
+    std::sort(sums.begin(), sums.end(), std::greater<>());
+    return sums;
+}
+
 std::size_t CountLines(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
@@ -200,6 +228,7 @@ int main(int argc, char** argv)
     const std::string anonAfterRound = StatusField(pid, "RssAnon:");
     const std::string fileAfterRound = StatusField(pid, "RssFile:");
     const long long nCpuAfterRound = CpuNs(pid);
+    const auto byMapping = ResidentByMapping(pid);
     // Its output is read all along: a full pipe would stop the program in mid-round.
     auto readUntil = [&](Clock::time_point until) {
         while (Clock::now() < until) {
@@ -233,6 +262,9 @@ int main(int argc, char** argv)
     std::printf("start-up to the first round's last result: %.0f ms\n", nRoundMs);
     std::printf("resident after the first round:%s (anonymous%s, files%s)\n", rssAfterRound.c_str(),
                 anonAfterRound.c_str(), fileAfterRound.c_str());
+    for (const auto& [kb, name] : byMapping)
+        if (kb >= 16)
+            std::printf("    %6ld kB  %s\n", kb, name.c_str());
     std::printf("idle CPU over %.0f s (%s): %.4f%% of one core (%.2f ms)\n", nIdleElapsed,
                 bIdleClean ? "ticks, nothing due" : "A ROUND FELL IN IT", percent(nIdleCpu, nIdleElapsed),
                 static_cast<double>(nIdleCpu) / 1e6);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/FileOps.h"
+#include "persistence/KnownFolders.h"
 #include "persistence/SystemErrorException.h"
 #include "persistence/VersionBackup.h"
 #include "platform/RegStore.h"
@@ -53,6 +57,47 @@ TEST(DataLocationSwitchTest, FindsTheValueUpToABlankOrWithinQuotes)
         EXPECT_EQ(CDataLocation::FindSwitch(c.line, c.name, value), c.bFound) << c.line;
         EXPECT_EQ(value, c.value) << c.line;
     }
+}
+
+TEST(KnownFoldersTest, DocumentsFolderComesFromTheUserDirsFile)
+{
+    CTempDir dir;
+    const std::string home = dir.Path() + "/home";
+    const std::string config = dir.Path() + "/config";
+    CreateFolders(config);
+    const char* oldHome = std::getenv("HOME");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    struct Case {
+        const char* content;  // nullptr: no file
+        std::string expected;
+    };
+    const Case cases[] = {
+        {nullptr, home + "/Documents"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", home + "/Papers"},
+        {"# comment\nXDG_DOCUMENTS_DIR=\"/srv/docs\"", "/srv/docs"},  // no final line end
+        {"XDG_DOCUMENTS_DIR=\"relative/docs\"\n", home + "/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/unclosed\n", home + "/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"\"\nXDG_DOCUMENTS_DIR=\"/second\"\n", "/second"},
+    };
+    for (const Case& c : cases) {
+        std::remove((config + "/user-dirs.dirs").c_str());
+        if (c.content) {
+            ASSERT_EQ(ReplaceFile(config + "/user-dirs.dirs", c.content, false), 0);
+        }
+        EXPECT_EQ(CKnownFolders::DocumentsFolder(), c.expected) << (c.content ? c.content : "(no file)");
+    }
+    auto restore = [](const char* name, const char* old, const std::string& saved) {
+        if (old)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    restore("HOME", oldHome, savedHome);
+    restore("XDG_CONFIG_HOME", oldConfig, savedConfig);
 }
 
 TEST_F(DataLocationTest, OverridesComeFromTheRegistryOrTheSwitchesAndMustExist)

@@ -3,9 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 #include "platform/FileOps.h"
 #include "platform/XdgPaths.h"
@@ -43,13 +44,17 @@ std::string CKnownFolders::DocumentsFolder()
     std::string content;
     if (ReadFileBytes(XdgConfigHome() + "/user-dirs.dirs", content, kMaxSize) != 0)
         content.clear();
-    std::istringstream in(content);
-    for (std::string line; std::getline(in, line);) {
-        const std::string key = "XDG_DOCUMENTS_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+    // Split by hand: a string stream here would set up the C++ locale machinery in a
+    // program that otherwise never needs it, and it stays resident.
+    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
+    for (std::size_t pos = 0; pos < content.size();) {
+        const std::size_t end = std::min(content.find('\n', pos), content.size());
+        const std::string_view line(content.data() + pos, end - pos);
+        pos = end + 1;
+        if (!line.starts_with(key) || line.size() < key.size() + 1 || line.back() != '"')
             continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0)
+        std::string value(line.substr(key.size(), line.size() - key.size() - 1));
+        if (value.starts_with("$HOME"))
             value = home + value.substr(5);
         if (!value.empty() && value[0] == '/')
             return value;
