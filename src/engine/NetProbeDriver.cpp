@@ -17,10 +17,12 @@ CNetProbeDriver::CNetProbeDriver(CEventLoop& loop, CNameResolver& resolver, CPin
 CNetProbeDriver::~CNetProbeDriver()
 {
     *m_pAlive = false;
-    for (auto& [pProbe, state] : m_states) {
-        state.pConnector.reset();
-        if (state.nEcho)
-            m_pinger.Cancel(state.nEcho);
+    for (const auto& pState : m_states) {
+        pState->pConnector.reset();
+        if (pState->nEcho)
+            m_pinger.Cancel(pState->nEcho);
+        if (pState->pProbe)
+            pState->pProbe->SetDriverState(nullptr);
     }
 }
 
@@ -29,16 +31,16 @@ int CNetProbeDriver::Open(CTickleHost& probe)
     Abandon(probe);
     CState* pState = nullptr;
     if (!m_spare.empty()) {
-        CStates::node_type node = std::move(m_spare.back());
+        pState = m_spare.back();
         m_spare.pop_back();
-        node.key() = &probe;
-        pState = &m_states.insert(std::move(node)).position->second;
     } else {
-        pState = &m_states[&probe];
+        pState = m_states.emplace_back(std::make_unique<CState>()).get();
     }
     CState& state = *pState;
     state.pProbe = &probe;
     state.nGeneration = m_nNextGeneration++;
+    ++m_nActive;
+    probe.SetDriverState(pState);
     if (!state.pConnector)
         state.pConnector = std::make_unique<CTcpConnector>(m_loop, m_resolver);
     if (probe.IsPing())
@@ -48,13 +50,18 @@ int CNetProbeDriver::Open(CTickleHost& probe)
     return state.pSocket->Open();
 }
 
+CNetProbeDriver::CState* CNetProbeDriver::StateOf(CTickleHost& probe) const
+{
+    auto* pState = static_cast<CState*>(probe.DriverState());
+    return pState && pState->pProbe == &probe ? pState : nullptr;
+}
+
 int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
 {
-    auto it = m_states.find(&probe);
-    if (it == m_states.end())
+    CState* pState = StateOf(probe);
+    if (!pState)
         return WSAENOTSOCK;
     // The entry outlives the lookup: releasing it cancels the lookup first.
-    CState* pState = &it->second;
     std::string address;
     const int nError = pState->pConnector->Resolve(host, address, [this, pState](int nCode, const std::string& resolved) {
         Deliver(*pState, EStep::kResolved, nCode, 0, resolved);
@@ -66,11 +73,10 @@ int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
 
 int CNetProbeDriver::Connect(CTickleHost& probe)
 {
-    auto it = m_states.find(&probe);
-    if (it == m_states.end())
+    CState* pState = StateOf(probe);
+    if (!pState)
         return WSAENOTSOCK;
     // The entry outlives the echo and the connect: releasing it cancels them first.
-    CState* pState = &it->second;
 
     if (probe.IsPing()) {
         std::uint32_t nAddress;
@@ -89,10 +95,10 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
                                        [this, pState](int nCode) { Deliver(*pState, EStep::kConnected, nCode); });
 }
 
-void CNetProbeDriver::Deliver(const CState& state, EStep step, int nCode, std::uint32_t nRttMs,
+void CNetProbeDriver::Deliver(CState& state, EStep step, int nCode, std::uint32_t nRttMs,
                               std::string strAddress)
 {
-    m_completions.push_back({state.pProbe, state.nGeneration, step, nCode, nRttMs, std::move(strAddress)});
+    m_completions.push_back({&state, state.nGeneration, step, nCode, nRttMs, std::move(strAddress)});
     if (m_bRunPosted)
         return;
     m_bRunPosted = true;
@@ -112,9 +118,9 @@ void CNetProbeDriver::RunCompletions()
     while (nLeft-- > 0) {
         CCompletion completion = std::move(m_completions.front());
         m_completions.pop_front();
-        auto found = m_states.find(completion.pProbe);
-        if (found != m_states.end() && found->second.nGeneration == completion.nGeneration) {
-            Complete(completion, found->second);  // may end the probe, and with it the entry
+        CState& state = *completion.pState;
+        if (state.pProbe && state.nGeneration == completion.nGeneration) {
+            Complete(completion, state);  // may end the probe, and with it the entry
             if (!*alive)
                 return;
         }
@@ -132,7 +138,7 @@ void CNetProbeDriver::RunCompletions()
 
 void CNetProbeDriver::Complete(CCompletion& completion, CState& state)
 {
-    CTickleHost* pProbe = completion.pProbe;
+    CTickleHost* pProbe = state.pProbe;
     switch (completion.step) {
     case EStep::kResolved:
         pProbe->OnResolved(completion.nCode, completion.strAddress);
@@ -151,14 +157,12 @@ void CNetProbeDriver::Complete(CCompletion& completion, CState& state)
 
 void CNetProbeDriver::Abandon(CTickleHost& probe)
 {
-    auto it = m_states.find(&probe);
-    if (it != m_states.end())
-        Release(it);
+    if (CState* pState = StateOf(probe))
+        Release(*pState);
 }
 
-void CNetProbeDriver::Release(CStates::iterator it)
+void CNetProbeDriver::Release(CState& state)
 {
-    CState& state = it->second;
     if (state.nEcho)
         m_pinger.Cancel(state.nEcho);
     state.nEcho = 0;
@@ -166,6 +170,8 @@ void CNetProbeDriver::Release(CStates::iterator it)
         state.pConnector->Cancel();  // the lookup and the connect's limit
     if (state.pSocket)
         state.pSocket->Close();
+    state.pProbe->SetDriverState(nullptr);
     state.pProbe = nullptr;
-    m_spare.push_back(m_states.extract(it));
+    --m_nActive;
+    m_spare.push_back(&state);
 }

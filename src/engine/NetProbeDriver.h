@@ -4,7 +4,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/ProbeDriver.h"
@@ -16,10 +15,11 @@ class CPinger;
 class CTcpSocket;
 
 // Probes on the real network: names through the system resolver, TCP connections on
-// non-blocking sockets, echoes through the shared pinger. What a probe waits for is
-// kept here by probe. Completions are queued and run later on the loop, as messages
-// were, in slices so a burst of them does not hold the loop up; one for a probe that
-// was closed or deleted meanwhile finds no matching entry and is dropped.
+// non-blocking sockets, echoes through the shared pinger. What a probe waits for is an
+// entry here, which the probe points to. Completions are queued and run later on the
+// loop, as messages were, in slices so a burst of them does not hold the loop up; one
+// for a probe that was closed or deleted meanwhile finds its entry free or serving
+// another probe (a later generation) and is dropped.
 class CNetProbeDriver final : public CProbeDriver {
 public:
     static constexpr unsigned kConnectTimeoutMs = CTcpConnector::kConnectTimeoutMs;
@@ -33,11 +33,11 @@ public:
     int Connect(CTickleHost& probe) override;
     void Abandon(CTickleHost& probe) override;
 
-    std::size_t ActiveCount() const { return m_states.size(); }
+    std::size_t ActiveCount() const { return m_nActive; }
 
 private:
     struct CState {
-        CTickleHost* pProbe = nullptr;
+        CTickleHost* pProbe = nullptr;  // null while the entry is free
         // Kept with the entry when the probe ends, for the next probe: a check then
         // allocates neither.
         std::unique_ptr<CTcpSocket> pSocket;
@@ -45,11 +45,9 @@ private:
         std::uint64_t nEcho = 0;
         std::uint64_t nGeneration = 0;  // tells a new probe at an old probe's address apart
     };
-    using CStates = std::unordered_map<CTickleHost*, CState>;
-
     enum class EStep { kResolved, kConnected, kEchoed };
     struct CCompletion {
-        CTickleHost* pProbe;
+        CState* pState;
         std::uint64_t nGeneration;
         EStep step;
         int nCode;
@@ -57,10 +55,12 @@ private:
         std::string strAddress;  // of a lookup
     };
 
+    // The probe's entry, or null when it has none (never opened, or abandoned).
+    CState* StateOf(CTickleHost& probe) const;
     // Ends what the entry waits for and keeps it (socket closed, connector idle) for reuse.
-    void Release(CStates::iterator it);
+    void Release(CState& state);
     // Queues a step's outcome for the probe that state belongs to now.
-    void Deliver(const CState& state, EStep step, int nCode, std::uint32_t nRttMs = 0, std::string strAddress = {});
+    void Deliver(CState& state, EStep step, int nCode, std::uint32_t nRttMs = 0, std::string strAddress = {});
     void RunCompletions();
     void Complete(CCompletion& completion, CState& state);
 
@@ -68,8 +68,11 @@ private:
     CNameResolver& m_resolver;
     CPinger& m_pinger;
     unsigned m_nConnectTimeoutMs;
-    CStates m_states;
-    std::vector<CStates::node_type> m_spare;
+    // Every entry ever made, at a fixed address until the driver goes: a probe and a
+    // queued completion may point to one that has been freed (or serves another probe).
+    std::vector<std::unique_ptr<CState>> m_states;
+    std::vector<CState*> m_spare;
+    std::size_t m_nActive = 0;
     std::deque<CCompletion> m_completions;
     bool m_bRunPosted = false;
     std::uint64_t m_nNextGeneration = 1;

@@ -37,6 +37,10 @@ public:
     std::uint64_t GetRoundTripTime() const { return m_nRtt; }
     // The driver stores an echo's round trip time before it reports the echo.
     void SetRoundTripTime(std::uint64_t nMs) { m_nRtt = nMs; }
+    // What the driver keeps for this probe (its own type), so it finds it without a
+    // search; set by the driver while the probe is open.
+    void* DriverState() const { return m_pDriverState; }
+    void SetDriverState(void* pState) { m_pDriverState = pState; }
 
 protected:
     CProbeDriver* m_pDriver;
@@ -50,4 +54,5 @@ private:
     std::uint64_t m_nStartTick = 0;
     std::uint64_t m_nRtt = 0;
     std::uint32_t m_nRttTimeout = 0;
+    void* m_pDriverState = nullptr;
 };

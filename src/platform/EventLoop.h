@@ -32,8 +32,16 @@ public:
 
     // Changes the kinds of readiness that are reported; 0 pauses the watch.
     void Change(unsigned events);
+    // Moves the watch, with its callback, to another non-blocking descriptor (the old one
+    // leaves the set as on destruction, and nothing more of it is reported); false when
+    // epoll refuses the new one, which leaves the watch on none. A socket reopened for each
+    // attempt keeps its watch this way instead of making a new one.
+    bool Move(int fd, unsigned events);
+    // Leaves the descriptor as destruction would; the watch is on none until a Move.
+    void Detach();
+    // -1 when on none.
     int Fd() const { return m_fd; }
-    // The owner closes the descriptor as soon as this watch is destroyed. A watch the
+    // The owner closes the descriptor as soon as this watch is destroyed or detached. A watch the
     // kernel has disarmed (it delivered its event and was not armed again) then leaves
     // the set with the close instead of a call of its own; one still armed is taken out
     // as always, since a copy of the descriptor in a child being started would keep it

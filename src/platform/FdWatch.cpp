@@ -37,10 +37,25 @@ CFdWatch::CFdWatch(CFdWatchSet& set, int fd, Callback cb) : m_set(set), m_fd(fd)
 
 CFdWatch::~CFdWatch()
 {
-    if (m_fd >= 0)
-        m_set.Remove(*this, m_fd, !(m_bFdClosing && m_nArmed == 0));
+    Detach();
     if (m_pbDestroyed)
         *m_pbDestroyed = true;
+}
+
+void CFdWatch::Detach()
+{
+    if (m_fd >= 0)
+        m_set.Remove(*this, m_fd, !(m_bFdClosing && m_nArmed == 0));
+    m_fd = -1;
+    m_nWanted = m_nArmed = 0;
+    m_bFdClosing = false;
+}
+
+bool CFdWatch::Move(int fd, unsigned events)
+{
+    Detach();
+    m_fd = fd;
+    return fd >= 0 && Register(events);
 }
 
 bool CFdWatch::Register(unsigned events)
@@ -55,6 +70,8 @@ bool CFdWatch::Register(unsigned events)
 
 void CFdWatch::Change(unsigned events)
 {
+    if (m_fd < 0)
+        return;  // on no descriptor: nothing to report
     m_nWanted = events;
     // Pausing costs nothing: an event that comes meanwhile is dropped (and disarms the
     // descriptor). The kernel sees a change only when it would report the wrong kinds.

@@ -44,8 +44,7 @@ int CTcpSocket::Connect(std::uint32_t nAddress, std::uint16_t nPort, std::functi
     // Also when the connection was made at once: the outcome always arrives from the
     // loop, after this call has returned.
     m_onConnected = std::move(onDone);
-    m_pWatch = m_loop.WatchNonBlocking(m_fd, CFdWatch::kWritable, [this](unsigned events, int status) { OnEvents(events, status); });
-    return m_pWatch ? 0 : WSAENOBUFS;
+    return Watch(CFdWatch::kWritable) ? 0 : WSAENOBUFS;
 }
 
 void CTcpSocket::OnEvents(unsigned events, int status)
@@ -86,10 +85,20 @@ void CTcpSocket::UpdateWatch()
         return;
     const unsigned events = (m_onReadable ? unsigned{CFdWatch::kReadable} : 0u) |
                             (m_onWritable ? unsigned{CFdWatch::kWritable} : 0u);
-    if (m_pWatch)
+    if (m_pWatch && m_pWatch->Fd() >= 0)
         m_pWatch->Change(events);
     else if (events != 0)
-        m_pWatch = m_loop.WatchNonBlocking(m_fd, events, [this](unsigned nEvents, int status) { OnEvents(nEvents, status); });
+        Watch(events);
+}
+
+bool CTcpSocket::Watch(unsigned events)
+{
+    if (m_fd < 0)
+        return false;
+    if (m_pWatch)
+        return m_pWatch->Move(m_fd, events);
+    m_pWatch = m_loop.WatchNonBlocking(m_fd, events, [this](unsigned nEvents, int status) { OnEvents(nEvents, status); });
+    return m_pWatch != nullptr;
 }
 
 void CTcpSocket::WatchReadable(std::function<void()> onReadable)
@@ -118,9 +127,11 @@ long CTcpSocket::Send(const char* data, std::size_t nSize)
 
 void CTcpSocket::Close()
 {
-    if (m_pWatch && m_fd >= 0)
+    // The watch stays for the next descriptor; this one leaves the set with its close.
+    if (m_pWatch && m_fd >= 0) {
         m_pWatch->WillCloseFd();
-    m_pWatch.reset();
+        m_pWatch->Detach();
+    }
     m_onConnected = nullptr;
     m_onReadable = nullptr;
     m_onWritable = nullptr;

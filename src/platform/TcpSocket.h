@@ -45,6 +45,8 @@ private:
     void OnEvents(unsigned events, int status);
     // Watches for what the handlers that are set wait for.
     void UpdateWatch();
+    // Puts the socket's descriptor under watch for events; false when the loop refuses it.
+    bool Watch(unsigned events);
 
     CEventLoop& m_loop;
     int m_fd = -1;

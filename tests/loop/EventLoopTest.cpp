@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -505,6 +506,53 @@ TEST_F(CEventLoopTest, WatchMayBeDestroyedByItsOwnCallback) {
     ASSERT_TRUE(m_runner.RunUntil([&] { return nCalls == 1; }));
     RunPast(30);
     EXPECT_EQ(nCalls, 1);
+}
+
+// A watch moved to another descriptor reports that one only: the first stays readable
+// (unread) after the move, and events of both come from one poll, so a stale one of the
+// first would be delivered to the moved watch if it were not dropped.
+TEST_F(CEventLoopTest, WatchMovedToAnotherDescriptorReportsOnlyThatOne) {
+    CFdPair first(false);
+    CFdPair second(false);
+    CFdPair other(false);
+    first.Send(1);
+    second.Send(1);
+    other.Send(1);
+    std::vector<int> reported;  // the descriptor each event came for
+    std::unique_ptr<CFdWatch> pWatch;
+    std::unique_ptr<CFdWatch> pOther;
+    bool bMoved = false;
+    auto moveOnce = [&] {
+        if (!bMoved) {
+            bMoved = true;
+            EXPECT_TRUE(pWatch->Move(second[0], CFdWatch::kReadable));
+        }
+    };
+    pWatch = m_loop.Watch(first[0], CFdWatch::kReadable, [&](unsigned, int) {
+        reported.push_back(pWatch->Fd());
+        moveOnce();
+        if (pWatch->Fd() == second[0] && reported.back() == second[0])
+            pWatch->Change(0);
+    });
+    pOther = m_loop.Watch(other[0], CFdWatch::kReadable, [&](unsigned, int) {
+        pOther->Change(0);
+        moveOnce();
+    });
+    ASSERT_TRUE(pWatch && pOther);
+    ASSERT_TRUE(m_runner.RunUntil([&] { return !reported.empty() && reported.back() == second[0]; }));
+    RunPast(30);
+    // Either the first descriptor's event ran before the move, or none of it ran at all.
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), second[0]);
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), second[0]), 1);
+    EXPECT_LE(std::count(reported.begin(), reported.end(), first[0]), 1);
+    EXPECT_EQ(reported.size(), 1 + std::count(reported.begin(), reported.end(), first[0]));
+
+    // Detached, and put back: the data still unread there is reported again.
+    pWatch->Detach();
+    EXPECT_EQ(pWatch->Fd(), -1);
+    ASSERT_TRUE(pWatch->Move(second[0], CFdWatch::kReadable));
+    ASSERT_TRUE(m_runner.RunUntil([&] { return std::count(reported.begin(), reported.end(), second[0]) == 2; }));
 }
 
 // A watch whose descriptor is closed right after it (a socket that connected) leaves the
