@@ -44,20 +44,26 @@ int CTcpSocket::Connect(std::uint32_t nAddress, std::uint16_t nPort, std::functi
     // Also when the connection was made at once: the outcome always arrives from the
     // loop, after this call has returned.
     m_onConnected = std::move(onDone);
-    return Watch(CFdWatch::kWritable) ? 0 : WSAENOBUFS;
+    // The peer's end of input is watched too, so that plain writability means a clean
+    // connection (see OnEvents).
+    return Watch(CFdWatch::kWritable | CFdWatch::kHangUp) ? 0 : WSAENOBUFS;
 }
 
 void CTcpSocket::OnEvents(unsigned events, int status)
 {
     if (m_onConnected) {
         // The loop reports a socket error condition as a failed poll; the socket itself
-        // says which error it was.
+        // says which error it was. A socket with a pending error always polls with the
+        // error condition, so writability alone (no error, no hang-up) is a connection
+        // made, and most checks need no call to ask.
         int nError = 0;
-        socklen_t len = sizeof nError;
-        if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &nError, &len) != 0)
-            nError = errno;
-        if (nError == 0 && status < 0)
-            nError = -status;
+        if (status < 0 || events != CFdWatch::kWritable) {
+            socklen_t len = sizeof nError;
+            if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &nError, &len) != 0)
+                nError = errno;
+            if (nError == 0 && status < 0)
+                nError = -status;
+        }
         auto onConnected = std::move(m_onConnected);
         m_onConnected = nullptr;
         UpdateWatch();
