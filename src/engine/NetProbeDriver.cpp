@@ -18,7 +18,7 @@ CNetProbeDriver::~CNetProbeDriver()
 {
     *m_pAlive = false;
     for (const auto& pState : m_states) {
-        pState->pConnector.reset();
+        pState->connector.Cancel();
         if (pState->nEcho)
             m_pinger.Cancel(pState->nEcho);
         if (pState->pProbe)
@@ -34,20 +34,16 @@ int CNetProbeDriver::Open(CTickleHost& probe)
         pState = m_spare.back();
         m_spare.pop_back();
     } else {
-        pState = m_states.emplace_back(std::make_unique<CState>()).get();
+        pState = m_states.emplace_back(std::make_unique<CState>(m_loop, m_resolver)).get();
     }
     CState& state = *pState;
     state.pProbe = &probe;
     state.nGeneration = m_nNextGeneration++;
     ++m_nActive;
     probe.SetDriverState(pState);
-    if (!state.pConnector)
-        state.pConnector = std::make_unique<CTcpConnector>(m_loop, m_resolver);
     if (probe.IsPing())
         return 0;  // an echo needs no socket of its own
-    if (!state.pSocket)
-        state.pSocket = std::make_unique<CTcpSocket>(m_loop);
-    return state.pSocket->Open();
+    return state.socket.Open();
 }
 
 CNetProbeDriver::CState* CNetProbeDriver::StateOf(CTickleHost& probe) const
@@ -63,7 +59,7 @@ int CNetProbeDriver::Resolve(CTickleHost& probe, const std::string& host)
         return WSAENOTSOCK;
     // The entry outlives the lookup: releasing it cancels the lookup first.
     std::string address;
-    const int nError = pState->pConnector->Resolve(host, address, [this, pState](int nCode, const std::string& resolved) {
+    const int nError = pState->connector.Resolve(host, address, [this, pState](int nCode, const std::string& resolved) {
         Deliver(*pState, EStep::kResolved, nCode, 0, resolved);
     });
     if (nError == 0 && !address.empty())
@@ -90,7 +86,7 @@ int CNetProbeDriver::Connect(CTickleHost& probe)
         return nError;
     }
 
-    return pState->pConnector->Connect(*pState->pSocket, probe.GetAddress(), static_cast<std::uint16_t>(probe.GetPort()),
+    return pState->connector.Connect(pState->socket, probe.GetAddress(), static_cast<std::uint16_t>(probe.GetPort()),
                                        m_nConnectTimeoutMs,
                                        [this, pState](int nCode) { Deliver(*pState, EStep::kConnected, nCode); });
 }
@@ -113,11 +109,14 @@ void CNetProbeDriver::RunCompletions()
     m_bRunPosted = false;
     // What is queued now; what comes meanwhile runs on a later turn, after the tasks
     // posted before it, as posted completions always did.
-    std::size_t nLeft = m_completions.size();
+    std::size_t nLeft = m_completions.size() - m_nFirstCompletion;
     const std::shared_ptr<bool> alive = m_pAlive;
     while (nLeft-- > 0) {
-        CCompletion completion = std::move(m_completions.front());
-        m_completions.pop_front();
+        CCompletion completion = std::move(m_completions[m_nFirstCompletion++]);
+        if (m_nFirstCompletion == m_completions.size()) {
+            m_completions.clear();  // keeps the storage for the next burst
+            m_nFirstCompletion = 0;
+        }
         CState& state = *completion.pState;
         if (state.pProbe && state.nGeneration == completion.nGeneration) {
             Complete(completion, state);  // may end the probe, and with it the entry
@@ -127,7 +126,12 @@ void CNetProbeDriver::RunCompletions()
         if (nLeft > 0 && m_loop.SliceUsed())
             break;
     }
-    if (!m_completions.empty() && !m_bRunPosted) {
+    // What was taken goes once it is the larger part, so a steady stream cannot grow it.
+    if (m_nFirstCompletion > m_completions.size() / 2) {
+        m_completions.erase(m_completions.begin(), m_completions.begin() + static_cast<std::ptrdiff_t>(m_nFirstCompletion));
+        m_nFirstCompletion = 0;
+    }
+    if (m_nFirstCompletion < m_completions.size() && !m_bRunPosted) {
         m_bRunPosted = true;
         m_loop.Post([this, alive] {
             if (*alive)
@@ -166,10 +170,8 @@ void CNetProbeDriver::Release(CState& state)
     if (state.nEcho)
         m_pinger.Cancel(state.nEcho);
     state.nEcho = 0;
-    if (state.pConnector)
-        state.pConnector->Cancel();  // the lookup and the connect's limit
-    if (state.pSocket)
-        state.pSocket->Close();
+    state.connector.Cancel();  // the lookup and the connect's limit
+    state.socket.Close();
     state.pProbe->SetDriverState(nullptr);
     state.pProbe = nullptr;
     --m_nActive;

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ProbeDriver.h"
 #include "platform/TcpConnector.h"
+#include "platform/TcpSocket.h"
 
 class CEventLoop;
 class CNameResolver;
 class CPinger;
-class CTcpSocket;
 
 // Probes on the real network: names through the system resolver, TCP connections on
 // non-blocking sockets, echoes through the shared pinger. What a probe waits for is an
@@ -36,15 +35,18 @@ public:
     std::size_t ActiveCount() const { return m_nActive; }
 
 private:
+    // One block per entry: the socket, the connector and its timer are touched together.
     struct CState {
+        CState(CEventLoop& loop, CNameResolver& resolver) : socket(loop), connector(loop, resolver) {}
         CTickleHost* pProbe = nullptr;  // null while the entry is free
         // Kept with the entry when the probe ends, for the next probe: a check then
         // allocates neither.
-        std::unique_ptr<CTcpSocket> pSocket;
-        std::unique_ptr<CTcpConnector> pConnector;  // the lookup, and the connect's limit
+        CTcpSocket socket;
+        CTcpConnector connector;  // the lookup, and the connect's limit
         std::uint64_t nEcho = 0;
         std::uint64_t nGeneration = 0;  // tells a new probe at an old probe's address apart
     };
+
     enum class EStep { kResolved, kConnected, kEchoed };
     struct CCompletion {
         CState* pState;
@@ -73,7 +75,9 @@ private:
     std::vector<std::unique_ptr<CState>> m_states;
     std::vector<CState*> m_spare;
     std::size_t m_nActive = 0;
-    std::deque<CCompletion> m_completions;
+    // Queued completions from m_nFirstCompletion on.
+    std::vector<CCompletion> m_completions;
+    std::size_t m_nFirstCompletion = 0;
     bool m_bRunPosted = false;
     std::uint64_t m_nNextGeneration = 1;
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TcpConnector.h"
 
-#include "platform/LoopTimer.h"
 #include "platform/NameResolver.h"
 #include "platform/SocketErrors.h"
 #include "platform/TcpSocket.h"
 
-CTcpConnector::CTcpConnector(CEventLoop& loop, CNameResolver& resolver) : m_loop(loop), m_resolver(resolver) {}
+CTcpConnector::CTcpConnector(CEventLoop& loop, CNameResolver& resolver)
+    : m_resolver(resolver), m_timer(loop)
+{
+}
 
 CTcpConnector::~CTcpConnector()
 {
@@ -45,11 +47,9 @@ int CTcpConnector::Connect(CTcpSocket& socket, const std::string& strAddress, st
     std::uint32_t nAddress = m_nParsed;
     if ((m_strParsed.empty() || strAddress != m_strParsed) && !ParseDottedAddress(strAddress, nAddress))
         return WSAEINVAL;
-    if (!m_pTimer)
-        m_pTimer = std::make_unique<CLoopTimer>(m_loop);
     m_onConnected = std::move(onDone);
     const int nError = socket.Connect(nAddress, nPort, [this](int nCode) {
-        m_pTimer->Stop();
+        m_timer.Stop();
         // The callback may end the owner, and this with it.
         const auto onConnected = std::move(m_onConnected);
         onConnected(nCode);
@@ -58,7 +58,7 @@ int CTcpConnector::Connect(CTcpSocket& socket, const std::string& strAddress, st
         m_onConnected = nullptr;
         return nError;
     }
-    m_pTimer->Start(nTimeoutMs, [this, &socket] {
+    m_timer.Start(nTimeoutMs, [this, &socket] {
         socket.Close();
         const auto onConnected = std::move(m_onConnected);
         onConnected(WSAETIMEDOUT);
@@ -72,7 +72,6 @@ void CTcpConnector::Cancel()
         m_resolver.Cancel(m_nLookup);
         m_nLookup = 0;
     }
-    if (m_pTimer)
-        m_pTimer->Stop();
+    m_timer.Stop();
     m_onConnected = nullptr;
 }

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/LoopTimer.h"
+
 class CEventLoop;
-class CLoopTimer;
 class CNameResolver;
 class CTcpSocket;
 
@@ -39,9 +40,8 @@ public:
     void Cancel();
 
 private:
-    CEventLoop& m_loop;
     CNameResolver& m_resolver;
-    std::unique_ptr<CLoopTimer> m_pTimer;  // made by the first connect (a lookup needs none)
+    CLoopTimer m_timer;  // the connect's limit
     std::function<void(int)> m_onConnected;
     std::uint64_t m_nLookup = 0;
     // The last dotted address Resolve read, which the connect that follows is usually
