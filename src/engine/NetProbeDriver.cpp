@@ -111,6 +111,9 @@ void CNetProbeDriver::RunCompletions()
     // posted before it, as posted completions always did.
     std::size_t nLeft = m_completions.size() - m_nFirstCompletion;
     const std::shared_ptr<bool> alive = m_pAlive;
+    // A completion takes some microseconds: the clock is read after every few.
+    constexpr std::size_t kPerClockRead = 4;
+    std::size_t nRun = 0;
     while (nLeft-- > 0) {
         CCompletion completion = std::move(m_completions[m_nFirstCompletion++]);
         if (m_nFirstCompletion == m_completions.size()) {
@@ -123,7 +126,7 @@ void CNetProbeDriver::RunCompletions()
             if (!*alive)
                 return;
         }
-        if (nLeft > 0 && m_loop.SliceUsed())
+        if (nLeft > 0 && ++nRun % kPerClockRead == 0 && m_loop.SliceUsed())
             break;
     }
     // What was taken goes once it is the larger part, so a steady stream cannot grow it.

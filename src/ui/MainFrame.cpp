@@ -124,6 +124,7 @@ void CMainFrame::CheckDueMonitorsFrom(COleDateTime now, CServerIterator it, std:
 {
     const std::uint64_t nStart = m_prefs.m_pClock->TickMs();
     std::size_t nIndex = nFrom;
+    unsigned nChecked = 0;
     for (; it != m_prefs.m_listServers.end(); ++it) {
         ++nIndex;
         CServer* pServer = it->get();
@@ -136,7 +137,8 @@ void CMainFrame::CheckDueMonitorsFrom(COleDateTime now, CServerIterator it, std:
         }
         if (bDue && (pServer->m_dwFlags & SRV_ENABLED)) {
             pServer->Check(m_prefs, false);
-            if (m_loop.SliceUsed() || m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs) {
+            if (++nChecked % kChecksPerClockRead == 0 &&
+                (m_loop.SliceUsed() || m_prefs.m_pClock->TickMs() - nStart >= kTickSliceMs)) {
                 // The rest goes on from the next monitor, unless the list changed
                 // meanwhile; then its place is found again by position.
                 m_loop.Post([this, alive = m_pAlive, now, nIndex, next = std::next(it),

@@ -24,6 +24,8 @@ class CMainFrame final : public CMainFrameLink, public CSocketNotifySink {
 public:
     static constexpr unsigned kTimerId = 1;
     static constexpr std::uint64_t kTickSliceMs = 4;
+    // A check takes some microseconds: the tick looks at the clock after every few.
+    static constexpr unsigned kChecksPerClockRead = 4;
 
     CMainFrame(CAppPrefs& prefs, CEventLoop& loop, CMainFrameHost& host);
     ~CMainFrame() override;
