@@ -120,14 +120,33 @@ void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
     CheckDueMonitorsFrom(now, it, nFrom);
 }
 
+namespace {
+template <typename T>
+void PrefetchObject(const T* p)
+{
+    if (!p)
+        return;
+    for (std::size_t n = 0; n < sizeof(T); n += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + n);
+}
+}  // namespace
+
 void CMainFrame::CheckDueMonitorsFrom(COleDateTime now, CServerIterator it, std::size_t nFrom)
 {
     const std::uint64_t nStart = m_prefs.m_pClock->TickMs();
     std::size_t nIndex = nFrom;
     unsigned nChecked = 0;
-    for (; it != m_prefs.m_listServers.end(); ++it) {
+    const auto end = m_prefs.m_listServers.end();
+    for (; it != end; ++it) {
         ++nIndex;
         CServer* pServer = it->get();
+        // The monitors lie all over the heap and a check leaves the caches cold: the next
+        // monitor is fetched while this one is checked, and the list node after it.
+        if (const auto next = std::next(it); next != end) {
+            PrefetchObject(next->get());
+            if (const auto after = std::next(next); after != end)
+                __builtin_prefetch(&*after);
+        }
         if (!pServer || pServer->m_pStatus)
             continue;
         bool bDue = !pServer->m_dtLastCheck.IsValid();
