@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One test message with AUTH LOGIN to the local real mail server (the tests' server on
-// the system's Python), handshake included: over STARTTLS, against the same message
-// over plain SMTP to the same kind of server in the same run; TLS from the first byte
-// for comparison. Run it as root through tests/net/run-in-netns.sh. The certificate
-// authority is the tests' own, made at start, in a folder of hashed names as a system's
-// store is.
+// One test message with AUTH LOGIN to a local mail server, handshake included: over
+// STARTTLS, against the same message over plain SMTP to the same kind of server in the
+// same run; TLS from the first byte for comparison. Run it as root through
+// tests/net/run-in-netns.sh. The certificate authority is the tests' own, made at start,
+// in a folder of hashed names as a system's store is. Two kinds of server:
+// - the tests' real server (aiosmtpd on the system's Python, asyncio with its TLS
+//   protocol written in Python), which spends about 0.15 ms on each command;
+// - a server on blocking sockets (bench/support/blocking-smtp-server.py), the same
+//   dialogue on the same Python with TLS in the ssl module's C library throughout: a
+//   plain message takes well under a millisecond, so its ratios are large, and the
+//   difference of the two times is what TLS itself costs a message.
+// For each kind:
 // - MessageOverTlsAgainstPlain: the dialogues share one mail context, as the program's
 //   alerts do, so after the first message each secure one resumes the server's session
 //   (the share that did is reported from what the server saw).
 // - FirstMessage: each message the first of a program (a mail context of its own), so
 //   every secure one reads the certificate store and makes a full handshake. It runs
-//   second: run first, it slowed the plain messages of the steady figure in runs here.
+//   after the steady one: run first, it slowed the plain messages of the steady figure in
+//   runs here.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,17 +39,31 @@
 #include "platform/NameResolver.h"
 
 namespace {
+// Plain, STARTTLS and TLS-on-connect servers of one kind.
+struct CServers {
+    CServers(const CTestCertificates& certificates, const std::string& script)
+        : tlsStartTls{"starttls", certificates.Path("server.pem"), certificates.Path("server.key")},
+          tlsFirstByte{"tls", certificates.Path("server.pem"), certificates.Path("server.key")},
+          plain(true, nullptr, CRealSmtpServer::kPassword, 0, script),
+          startTls(true, &tlsStartTls, CRealSmtpServer::kPassword, 0, script),
+          tls(true, &tlsFirstByte, CRealSmtpServer::kPassword, 0, script)
+    {
+        if (plain.Port() == 0 || startTls.Port() == 0 || tls.Port() == 0)
+            std::abort();
+    }
+    CRealSmtpServer::CTls tlsStartTls;
+    CRealSmtpServer::CTls tlsFirstByte;
+    CRealSmtpServer plain;
+    CRealSmtpServer startTls;
+    CRealSmtpServer tls;
+};
+
 // The servers and the program's side, made once for all benchmarks.
 class CMailBench {
 public:
     CMailBench()
-        : m_tlsStartTls{"starttls", m_certificates.Path("server.pem"), m_certificates.Path("server.key")},
-          m_tlsFirstByte{"tls", m_certificates.Path("server.pem"), m_certificates.Path("server.key")},
-          m_plain(true),
-          m_startTls(true, &m_tlsStartTls),
-          m_tls(true, &m_tlsFirstByte)
     {
-        if (!m_certificates.IsMade() || m_plain.Port() == 0 || m_startTls.Port() == 0 || m_tls.Port() == 0)
+        if (!m_certificates.IsMade())
             std::abort();
         m_certificates.UseHashedFolder(true);  // the store as most systems have it
     }
@@ -49,8 +71,8 @@ public:
     // Sends one message through context and runs the loop until the dialogue has ended.
     bool SendOne(CSmtpContext& context, const CRealSmtpServer& server, EEmailSecurity eSecurity)
     {
-        bool bFailed = true;
-        context.m_fnLog = [&bFailed](const std::string& line) { bFailed = line != "E-mail sent."; };
+        m_strLastLog.clear();
+        context.m_fnLog = [this](const std::string& line) { m_strLastLog = line; };
         CSMTP::SendMail(context, nullptr, server.Server("localhost"), "alerts@kestrelon.test", "ops@kestrelon.test",
                         "Kestrelon - 192.0.2.7:25 - KO @ 12:00:00",
                         "Status notification message\r\nKestrelon monitoring software\r\n", true,
@@ -58,15 +80,14 @@ public:
         while (context.RunningCount() != 0)
             m_loop.RunOnce(true);
         context.m_fnLog = nullptr;
-        return !bFailed;
+        return m_strLastLog == "E-mail sent.";
     }
 
+    std::string m_strLastLog;  // of the last message sent
     CTestCertificates m_certificates;
-    CRealSmtpServer::CTls m_tlsStartTls;
-    CRealSmtpServer::CTls m_tlsFirstByte;
-    CRealSmtpServer m_plain;
-    CRealSmtpServer m_startTls;
-    CRealSmtpServer m_tls;
+    CServers m_aiosmtpd{m_certificates, {}};
+    CServers m_blocking{m_certificates,
+                        (std::filesystem::path(__FILE__).parent_path() / "support/blocking-smtp-server.py").string()};
     CEventLoop m_loop;
     CNameResolver m_resolver{m_loop};
     CSmtpContext m_smtp{m_loop, m_resolver};
@@ -156,18 +177,17 @@ struct CKind {
 // each kind and its ratio to plain SMTP, the CPU per message of our side (exact) and of
 // the server (in clock ticks, summed over the run), and the share of secure messages
 // that resumed a session.
-void MeasureKinds(benchmark::State& state, CSmtpContext* pContext)
+void MeasureKinds(benchmark::State& state, CSmtpContext* pContext, const CServers& servers)
 {
-    CMailBench& bench = Bench();
-    CKind kinds[] = {{"plain", bench.m_plain, EEmailSecurity::kNone},
-                     {"starttls", bench.m_startTls, EEmailSecurity::kStartTls},
-                     {"tls", bench.m_tls, EEmailSecurity::kTls}};
-    const std::size_t nFirstStartTls = NextMessage(bench.m_startTls);
-    const std::size_t nFirstTls = NextMessage(bench.m_tls);
+    CKind kinds[] = {{"plain", servers.plain, EEmailSecurity::kNone},
+                     {"starttls", servers.startTls, EEmailSecurity::kStartTls},
+                     {"tls", servers.tls, EEmailSecurity::kTls}};
+    const std::size_t nFirstStartTls = NextMessage(servers.startTls);
+    const std::size_t nFirstTls = NextMessage(servers.tls);
     for (auto _ : state) {
         for (CKind& kind : kinds) {
             if (!kind.SendOne(pContext)) {
-                state.SkipWithError("a message was not sent");
+                state.SkipWithError((std::string("a message was not sent (") + kind.pszName + "): " + Bench().m_strLastLog).c_str());
                 return;
             }
         }
@@ -182,24 +202,41 @@ void MeasureKinds(benchmark::State& state, CSmtpContext* pContext)
         state.counters[name + "_client_cpu_ms"] = kind.nClientCpuMs / nMessages;
         state.counters[name + "_server_cpu_ms"] = kind.nServerCpuMs / nMessages;
     }
-    state.counters["starttls_resumed"] = ResumedShare(bench.m_startTls, nFirstStartTls);
-    state.counters["tls_resumed"] = ResumedShare(bench.m_tls, nFirstTls);
+    state.counters["starttls_resumed"] = ResumedShare(servers.startTls, nFirstStartTls);
+    state.counters["tls_resumed"] = ResumedShare(servers.tls, nFirstTls);
 }
 
-void BM_FirstMessage(benchmark::State& state)
+void MeasureSteady(benchmark::State& state, const CServers& servers)
 {
-    MeasureKinds(state, nullptr);
+    // A first message of each secure kind, so that every measured one may resume.
+    Bench().SendOne(Bench().m_smtp, servers.startTls, EEmailSecurity::kStartTls);
+    Bench().SendOne(Bench().m_smtp, servers.tls, EEmailSecurity::kTls);
+    MeasureKinds(state, &Bench().m_smtp, servers);
 }
 
 void BM_MessageOverTlsAgainstPlain(benchmark::State& state)
 {
-    // A first message of each secure kind, so that every measured one may resume.
-    Bench().SendOne(Bench().m_smtp, Bench().m_startTls, EEmailSecurity::kStartTls);
-    Bench().SendOne(Bench().m_smtp, Bench().m_tls, EEmailSecurity::kTls);
-    MeasureKinds(state, &Bench().m_smtp);
+    MeasureSteady(state, Bench().m_aiosmtpd);
+}
+
+void BM_FirstMessage(benchmark::State& state)
+{
+    MeasureKinds(state, nullptr, Bench().m_aiosmtpd);
+}
+
+void BM_BlockingServer_MessageOverTlsAgainstPlain(benchmark::State& state)
+{
+    MeasureSteady(state, Bench().m_blocking);
+}
+
+void BM_BlockingServer_FirstMessage(benchmark::State& state)
+{
+    MeasureKinds(state, nullptr, Bench().m_blocking);
 }
 }  // namespace
 
 BENCHMARK(BM_MessageOverTlsAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_FirstMessage)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_BlockingServer_MessageOverTlsAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_BlockingServer_FirstMessage)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_MAIN();

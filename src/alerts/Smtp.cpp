@@ -387,6 +387,7 @@ void CSMTP::WaitForReply(unsigned nMs)
 void CSMTP::OnReceive()
 {
     bool bClosed = false;
+    int nError = 0;
     char buffer[4096];
     for (;;) {
         const long n = Receive(buffer, sizeof buffer);
@@ -394,21 +395,22 @@ void CSMTP::OnReceive()
             m_strIncoming.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
-        if (n == 0) {
+        if (n == 0)
             bClosed = true;
-            break;
-        }
-        if (-n == WSAEWOULDBLOCK)
-            break;
-        Fail(static_cast<int>(-n));
-        return;
+        else if (-n != WSAEWOULDBLOCK)
+            nError = static_cast<int>(-n);
+        break;
     }
+    // What arrived before a reset is answered first: a server that resets the
+    // connection right after its goodbye has taken the message all the same.
     std::string reply;
     while (TakeReply(reply)) {
         if (!OnReply(reply))
             return;
     }
-    if (bClosed) {
+    if (nError != 0) {
+        Fail(nError);
+    } else if (bClosed) {
         // The server went before the dialogue ended (its answer to QUIT ends it).
         Fail(WSAECONNRESET);
     } else if (m_strIncoming.size() > kMaxSmtpReplyBytes) {

@@ -27,11 +27,13 @@ public:
         std::string strKey;
     };
 
+    // script: another server that takes the same arguments and writes the same files.
     explicit CRealSmtpServer(bool bAuthRequired, const CTls* pTls = nullptr, const std::string& password = kPassword,
-                             int nPort = 0)
+                             int nPort = 0, std::string script = {})
         : m_strPassword(password)
     {
-        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "smtp-server.py").string();
+        if (script.empty())
+            script = (std::filesystem::path(__FILE__).parent_path() / "smtp-server.py").string();
         std::vector<std::string> args{"/usr/bin/python3", script, m_dir.Path(), kUser, password};
         if (bAuthRequired)
             args.push_back("--auth-required");

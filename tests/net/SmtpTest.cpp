@@ -173,6 +173,18 @@ TEST_F(SmtpTest, AResetEndsTheDialogueAtOnce)
     EXPECT_THAT(TakeLog(), ElementsAre("E-mail error: Connection reset by peer"));
 }
 
+// A server may reset the connection right after its goodbye: the answer came first, and
+// the message was sent.
+TEST_F(SmtpTest, AResetAfterTheGoodbyeStillSendsTheMail)
+{
+    CScriptedSmtpServer server;
+    server.m_bReset = true;
+    server.Start();
+    Send("127.0.0.1:" + std::to_string(server.Port()), "ops@kestrelon.test");
+    ASSERT_TRUE(WaitForDialogues());
+    EXPECT_THAT(TakeLog(), ElementsAre("E-mail sent."));
+}
+
 TEST_F(SmtpTest, ConnectionFailures)
 {
     std::uint16_t nClosed;
