@@ -33,6 +33,13 @@ int CNetProbeDriver::Open(CTickleHost& probe)
     if (!m_spare.empty()) {
         pState = m_spare.back();
         m_spare.pop_back();
+        // Checks come in bursts, and a check leaves the caches cold: the entry the next
+        // one takes is fetched meanwhile.
+        if (!m_spare.empty()) {
+            const char* pNext = reinterpret_cast<const char*>(m_spare.back());
+            for (std::size_t n = 0; n < sizeof(CState); n += 64)
+                __builtin_prefetch(pNext + n);
+        }
     } else {
         pState = m_states.emplace_back(std::make_unique<CState>(m_loop, m_resolver)).get();
     }
