@@ -9,8 +9,9 @@
 // or any later pass), which must stay short for the window to stay responsive, on the
 // wall clock and in the thread's CPU time (which other programs cannot stretch); and per
 // check, the system calls (all, and epoll_ctl alone) and heap allocations of ours and
-// of the baseline (system calls need tracefs and root; allocations are counted by a
-// stand-in allocator linked into this program). Only loopback addresses are used.
+// of the baseline, in a few ticks of their own before the timed ones (system calls need
+// tracefs and root; allocations are counted by a stand-in allocator linked into this
+// program). Only loopback addresses are used.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -143,9 +144,9 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs a cold tick, then per iteration one measured tick and one baseline run, and
-// reports both with their ratios, the longest busy stretch, the failed checks, and the
-// calls each made per check. The two sides take turns at going first, so neither always
+// Runs a cold tick, a few counted pairs, then per iteration one measured tick and one
+// baseline run, and reports both with their ratios, the longest busy stretch, the failed
+// checks, and the calls each made per check. The two sides take turns at going first, so neither always
 // meets the caches and the kernel's state the other left; each pair's ratios are taken
 // on the wall clock and in CPU time, and their medians shrug off the runs a busy machine
 // stretched. tidy runs before each measured run, outside the times and counts.
@@ -159,7 +160,18 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
     state.counters["cold_tick_busy_ms"] = cold.nBusyMs;
     double nLongest = 0, nLongestCpu = 0;
     int nFailures = core.nFailures;
+    // System calls and allocations are counted in ticks of their own, outside the timed
+    // ones: counting a system call costs the kernel time on each, which would stretch
+    // the side that makes more of them (the baseline).
+    constexpr int kCountedPairs = 3;
     CCallCounts oursCalls, baselineCalls;
+    for (int i = 0; i < kCountedPairs; ++i) {
+        tidy();
+        oursCalls.Count([&] { return core.Tick(); });
+        nFailures += core.nFailures;
+        tidy();
+        baselineCalls.Count(baseline);
+    }
     std::vector<double> ours, bases, oursCpu, basesCpu, ratios, cpuRatios;
     bool bOursFirst = true;
     for (auto _ : state) {
@@ -168,13 +180,13 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
         const auto runOurs = [&] {
             tidy();
             const double nCpuStart = ProcessCpuMs();
-            tick = oursCalls.Count([&] { return core.Tick(); });
+            tick = core.Tick();
             nOursCpu = ProcessCpuMs() - nCpuStart;
         };
         const auto runBaseline = [&] {
             tidy();
             const double nCpuStart = ProcessCpuMs();
-            nBaseline = baselineCalls.Count(baseline);
+            nBaseline = baseline();
             nBaselineCpu = ProcessCpuMs() - nCpuStart;
         };
         if (bOursFirst) {
@@ -198,16 +210,16 @@ void RunTicks(benchmark::State& state, CCore& core, const std::function<double()
         nFailures += core.nFailures;
         state.SetIterationTime(tick.nMs / 1000);
     }
-    const double n = static_cast<double>(state.iterations());
+    const double nCounted = kCountedPairs * kMonitors;
     state.counters["ours_ms"] = Median(ours);
     state.counters["ours_cpu_ms"] = Median(oursCpu);
-    oursCalls.Report(state, "ours", n * kMonitors);
+    oursCalls.Report(state, "ours", nCounted);
     if (!bases.empty()) {
         state.counters[pszBaselineName] = Median(bases);
         state.counters[std::string(pszBaselineShort) + "_cpu_ms"] = Median(basesCpu);
         state.counters["ratio_median"] = Median(ratios);
         state.counters["cpu_ratio_median"] = Median(cpuRatios);
-        baselineCalls.Report(state, pszBaselineShort, n * kMonitors);
+        baselineCalls.Report(state, pszBaselineShort, nCounted);
     }
     state.counters["longest_busy_ms"] = nLongest;
     state.counters["longest_busy_cpu_ms"] = nLongestCpu;
