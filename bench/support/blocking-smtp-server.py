@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A second local mail server for the mail benchmark. It takes the same command line and
-writes the same message files as tests/net/smtp-server.py (without the command log), but
-serves one connection at a time on blocking sockets, its TLS in the ssl module's C library
+"""A second local mail server for the mail benchmark. It takes the command line of
+tests/net/smtp-server.py (its own parser) and writes the same message files (without the
+command log), but serves one connection at a time on blocking sockets, its TLS in the ssl module's C library
 from end to end, as in mail servers written in C. The tests' server spends far more per
 command (asyncio, and its TLS protocol written in Python) than this one; with this one,
 what a secure message takes more than a plain one is TLS itself, close to what a fast
@@ -11,8 +11,8 @@ server costs.
 usage: blocking-smtp-server.py OUTDIR USER PASSWORD [--auth-required] [--port N]
                                [--tls none|starttls|tls --cert CERT --key KEY]
 """
-import argparse
 import base64
+import importlib.util
 import itertools
 import os
 import socket
@@ -97,21 +97,19 @@ def serve(sock, args, context, numbers):
             conn.send("500 Error: command not recognized\r\n")
 
 
+def tests_server():
+    """The tests' server script as a module: its command line and TLS context are ours."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/net/smtp-server.py")
+    spec = importlib.util.spec_from_file_location("tests_smtp_server", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("outdir")
-    parser.add_argument("user")
-    parser.add_argument("password")
-    parser.add_argument("--auth-required", action="store_true")
-    parser.add_argument("--port", type=int, default=0)
-    parser.add_argument("--tls", choices=["none", "starttls", "tls"], default="none")
-    parser.add_argument("--cert")
-    parser.add_argument("--key")
-    args = parser.parse_args()
-    context = None
-    if args.tls != "none":
-        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(args.cert, args.key)
+    tests = tests_server()
+    args = tests.parse_args()
+    context = tests.tls_context(args)
     listener = socket.create_server(("127.0.0.1", args.port))
     print(listener.getsockname()[1], flush=True)
     numbers = itertools.count(1)

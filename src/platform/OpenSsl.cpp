@@ -8,6 +8,14 @@
 
 #include "platform/SharedLibrary.h"
 
+std::string COpenSsl::FirstErrorReason() const
+{
+    // Through the table (the members), never the linked names.
+    const unsigned long nError = this->ERR_peek_error();
+    const char* pszReason = nError != 0 ? this->ERR_reason_error_string(nError) : nullptr;
+    return pszReason ? pszReason : "";
+}
+
 const COpenSsl* COpenSsl::Load(const char* pszFile)
 {
     static std::mutex mutex;

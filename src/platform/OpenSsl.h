@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <string>
 
 // Every function of the TLS library that the program calls. Macros of its headers such
 // as SSL_CTX_set_mode or BIO_set_retry_read stand for SSL_CTX_ctrl, BIO_set_flags and the
@@ -37,6 +38,9 @@ struct COpenSsl {
     // of the process, as the library is; null when the file or one of the functions is
     // missing.
     static const COpenSsl* Load(const char* pszFile = kLibraryFile);
+
+    // The library's reason for the first error it queued on this thread; empty for none.
+    std::string FirstErrorReason() const;
 
 #define KESTRELON_OPENSSL_POINTER(name) decltype(&::name) name = nullptr;
     KESTRELON_OPENSSL_FUNCTIONS(KESTRELON_OPENSSL_POINTER)

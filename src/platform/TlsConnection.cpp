@@ -121,7 +121,7 @@ int CTlsConnection::Handshake(const std::string& host, const std::string& servic
     m_pSsl = ssl.SSL_new(pCtx);
     BIO* pBio = m_pSsl ? ssl.BIO_new(SocketBioMethod(ssl)) : nullptr;
     if (!pBio)
-        return Fail(TLS_E_FAILED, LibraryReason());
+        return Fail(TLS_E_FAILED, Api().FirstErrorReason());
     ssl.BIO_set_data(pBio, m_pBio.get());
     ssl.BIO_set_init(pBio, 1);
     ssl.SSL_set_bio(m_pSsl, pBio, pBio);  // the connection owns it now
@@ -133,7 +133,7 @@ int CTlsConnection::Handshake(const std::string& host, const std::string& servic
         (ssl.SSL_set1_host(m_pSsl, host.c_str()) != 1 ||
          ssl.SSL_ctrl(m_pSsl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
                       const_cast<char*>(host.c_str())) != 1))
-        return Fail(TLS_E_FAILED, LibraryReason());
+        return Fail(TLS_E_FAILED, Api().FirstErrorReason());
     // A session is kept under the host it was verified for, so it is offered to that
     // host alone (a resumed session is not verified again).
     m_strSessionKey = host;
@@ -210,7 +210,7 @@ int CTlsConnection::Outcome(int nResult, bool bHandshake)
     }
     if (ERR_GET_REASON(ssl.ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
         return WSAECONNRESET;
-    return Fail(TLS_E_FAILED, LibraryReason());
+    return Fail(TLS_E_FAILED, Api().FirstErrorReason());
 }
 
 int CTlsConnection::Fail(int nCode, const std::string& reason)
@@ -218,14 +218,6 @@ int CTlsConnection::Fail(int nCode, const std::string& reason)
     m_bFailed = true;
     m_strError = WithReason(nCode, reason);
     return nCode;
-}
-
-std::string CTlsConnection::LibraryReason() const
-{
-    const COpenSsl& ssl = Api();
-    const unsigned long nError = ssl.ERR_peek_error();
-    const char* pszReason = nError != 0 ? ssl.ERR_reason_error_string(nError) : nullptr;
-    return pszReason ? pszReason : "";
 }
 
 void CTlsConnection::WatchFor(int nSslError)

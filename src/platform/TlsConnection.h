@@ -61,8 +61,6 @@ private:
     void WatchFor(int nSslError);
     // Keeps the failure's text; returns nCode.
     int Fail(int nCode, const std::string& reason);
-    // The library's reason for the first error it queued.
-    std::string LibraryReason() const;
 
     struct CBio;
 

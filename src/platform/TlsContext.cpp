@@ -89,9 +89,7 @@ ssl_ctx_st* CTlsContext::Get()
     std::unique_ptr<SSL_CTX, CFree> pCtx(ssl.SSL_CTX_new(ssl.TLS_client_method()), CFree{&ssl});
     if (!pCtx || ssl.SSL_CTX_ctrl(pCtx.get(), SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr) != 1 ||
         !LoadCertificateStore(ssl, pCtx.get())) {
-        const unsigned long nError = ssl.ERR_peek_error();
-        const char* pszReason = nError != 0 ? ssl.ERR_reason_error_string(nError) : nullptr;
-        m_strFailure = pszReason ? pszReason : "";
+        m_strFailure = ssl.FirstErrorReason();
         return nullptr;
     }
     ssl.SSL_CTX_set_verify(pCtx.get(), SSL_VERIFY_PEER, nullptr);

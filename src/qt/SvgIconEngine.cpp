@@ -40,13 +40,23 @@ QPixmap CSvgIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State
     const int nPixels = std::min(size.width(), size.height());
     if (nPixels <= 0)
         return {};
-    QPixmap pixmap = Rendered(nPixels);
-    if (mode == QIcon::Disabled || mode == QIcon::Selected) {
-        QStyleOption option;
-        option.palette = QGuiApplication::palette();
-        pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+    if (mode != QIcon::Disabled && mode != QIcon::Selected)
+        return Rendered(nPixels);
+    // A disabled tool button is painted again on every hover: its look is kept too, as
+    // long as the palette it was made from.
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.cacheKey() != m_nPaletteKey) {
+        m_generated.clear();
+        m_nPaletteKey = palette.cacheKey();
     }
-    return pixmap;
+    const auto key = std::make_pair(nPixels, static_cast<int>(mode));
+    auto it = m_generated.constFind(key);
+    if (it == m_generated.constEnd()) {
+        QStyleOption option;
+        option.palette = palette;
+        it = m_generated.insert(key, QApplication::style()->generatedIconPixmap(mode, Rendered(nPixels), &option));
+    }
+    return *it;
 }
 
 void CSvgIconEngine::paint(QPainter* pPainter, const QRect& rect, QIcon::Mode mode, QIcon::State state)

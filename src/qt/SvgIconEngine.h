@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QPixmap>
 #include <QString>
+#include <utility>
 
 // An icon drawn from two SVG drawings, one on a 16-pixel grid and one on a 48-pixel grid,
 // each used at the sizes that land on its own grid. A size is rendered the first time it
@@ -26,4 +27,6 @@ private:
     QString m_strSmall;
     QString m_strLarge;
     QHash<int, QPixmap> m_rendered;  // by edge in device pixels
+    QHash<std::pair<int, int>, QPixmap> m_generated;  // disabled and selected, by edge and mode
+    qint64 m_nPaletteKey = 0;                         // of the palette m_generated was made with
 };

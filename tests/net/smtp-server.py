@@ -23,7 +23,8 @@ import ssl
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
-def main():
+def parse_args():
+    """The command line above (the benchmark's second server takes the same)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("outdir")
     parser.add_argument("user")
@@ -33,7 +34,20 @@ def main():
     parser.add_argument("--tls", choices=["none", "starttls", "tls"], default="none")
     parser.add_argument("--cert")
     parser.add_argument("--key")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def tls_context(args):
+    """The server's TLS context for --tls starttls or tls; None for none."""
+    if args.tls == "none":
+        return None
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(args.cert, args.key)
+    return context
+
+
+def main():
+    args = parse_args()
     numbers = itertools.count(1)
 
     class CommandLog(logging.Handler):
@@ -47,10 +61,7 @@ def main():
     mail_log.addHandler(CommandLog())
     mail_log.propagate = False
 
-    context = None
-    if args.tls != "none":
-        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(args.cert, args.key)
+    context = tls_context(args)
 
     def authenticate(server, session, envelope, mechanism, auth_data):
         ok = (mechanism == "LOGIN" and isinstance(auth_data, LoginPassword)
