@@ -241,6 +241,33 @@ TEST(OleDateTimeTest, SystemClockFollowsAZoneSetWithinTheSameSecond)
     GTEST_SKIP() << "no attempt fell within one second";
 }
 
+TEST(OleDateTimeTest, SystemClockTurnsWithTheExactSecond)
+{
+    // Around a second's turn the clock must give the second the exact clock reads, never
+    // the one before (the cheap coarse clock lags it) nor the one after.
+    const CSystemClock clock;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const long nToTurnNs = 1'000'000'000L - ts.tv_nsec;
+    if (nToTurnNs > 150'000'000L) {
+        const timespec nap{0, nToTurnNs - 150'000'000L};
+        nanosleep(&nap, nullptr);
+    }
+    // Reads until 50 ms past the turn, where the coarse clock still shows the old second.
+    const std::time_t start = RealtimeSeconds();
+    int nReads = 0;
+    for (bool bPast = false; !bPast && nReads < 50'000'000; ++nReads) {
+        const std::time_t first = RealtimeSeconds();
+        const COleDateTime now = clock.Now();
+        clock_gettime(CLOCK_REALTIME, &ts);
+        if (first == ts.tv_sec) {
+            ASSERT_EQ(now.m_dt, COleDateTime::FromTimeT(first).m_dt) << "read " << nReads;
+        }
+        bPast = ts.tv_sec > start && ts.tv_nsec >= 50'000'000L;
+    }
+    EXPECT_GT(RealtimeSeconds(), start);
+}
+
 TEST(OleDateTimeTest, SystemClockGivesLocalWholeSecondsAndAMonotonicTick)
 {
     const CSystemClock clock;

@@ -151,20 +151,31 @@ TEST(ServerTest, DefaultsAndLabels)
     EXPECT_EQ(s.m_listBatches.GetCount(), 1u);
     EXPECT_EQ(s.m_dtLastCheck.m_status, COleDateTime::null);
 
+    // In turn on one monitor, which keeps its label until something in it changes.
     struct Case {
+        const char* host;
         const char* port;
         bool bPing;
         const char* description;
         const char* label;
     };
-    for (const Case& c : {Case{"25", false, "Mail", "192.0.2.7:25 - Mail"}, Case{"abc", true, "", "192.0.2.7:ping"},
-                          Case{"abc", false, "", "192.0.2.7:0"}, Case{" 80x", false, "", "192.0.2.7:80"},
-                          Case{"-5", false, "100%", "192.0.2.7:-5 - 100%"}}) {
-        s.m_strHost = "192.0.2.7";
+    for (const Case& c : {Case{"192.0.2.7", "25", false, "Mail", "192.0.2.7:25 - Mail"},
+                          Case{"192.0.2.8", "25", false, "Mail", "192.0.2.8:25 - Mail"},
+                          Case{"192.0.2.8", "25", false, "Mall", "192.0.2.8:25 - Mall"},
+                          Case{"192.0.2.8", "26", false, "Mall", "192.0.2.8:26 - Mall"},
+                          Case{"192.0.2.8", "abc", true, "", "192.0.2.8:ping"},
+                          Case{"192.0.2.8", "abc", false, "", "192.0.2.8:0"},
+                          Case{"192.0.2.8", " 80x", false, "", "192.0.2.8:80"},
+                          Case{"h:8", "8", false, "", "h:8:8"},
+                          Case{"h", "8", false, "", "h:8"},
+                          Case{"h", "8", false, "", "h:8"},
+                          Case{"h", "8", false, "8", "h:8 - 8"},
+                          Case{"192.0.2.7", "-5", false, "100%", "192.0.2.7:-5 - 100%"}}) {
+        s.m_strHost = c.host;
         s.m_strPort = c.port;
         s.m_strDescription = c.description;
         s.m_dwFlags = c.bPing ? std::uint32_t{SRV_PING} : 0u;
-        EXPECT_EQ(s.GetLabel(), c.label);
+        EXPECT_EQ(s.GetLabel(), c.label) << c.label;
     }
 }
 }  // namespace

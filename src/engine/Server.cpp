@@ -47,19 +47,42 @@ int CServer::PortNumber(const std::string& strPort)
     return static_cast<int>(bNegative ? -n : n);
 }
 
+int CServer::GetPortNumber() const
+{
+    if (m_strPort != m_strPortRead) {
+        m_nPortRead = PortNumber(m_strPort);
+        m_strPortRead = m_strPort;
+    }
+    return m_nPortRead;
+}
+
 const std::string& CServer::GetLabel() const
 {
+    // The label holds the host and the description as they stand, so comparing them with
+    // it tells whether it is still right; the port part follows from the number.
+    const int nPort = (m_dwFlags & SRV_PING) ? kLabelPing : GetPortNumber();
     std::string& label = m_strLabel;
+    const std::size_t nHost = m_strHost.size();
+    const std::size_t nDescription = m_strDescription.size();
+    if (nHost == m_nLabelHost && nPort == m_nLabelPort &&
+        label.size() == m_nLabelPortEnd + (nDescription ? 3 + nDescription : 0) &&
+        label.compare(0, nHost, m_strHost) == 0 &&
+        label.compare(label.size() - nDescription, nDescription, m_strDescription) == 0)
+        return label;
+
     label.assign(m_strHost);
     label += ':';
-    if (m_dwFlags & SRV_PING) {
+    if (nPort == kLabelPing) {
         label += "ping";
     } else {
         char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, GetPortNumber()).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, nPort).ptr;
         label.append(digits, end);
     }
-    if (!m_strDescription.empty())
+    m_nLabelHost = nHost;
+    m_nLabelPort = nPort;
+    m_nLabelPortEnd = label.size();
+    if (nDescription != 0)
         label.append(" - ").append(m_strDescription);
     return label;
 }

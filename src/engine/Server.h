@@ -31,10 +31,12 @@ public:
     CServer(const CServer&) = delete;
     CServer& operator=(const CServer&) = delete;
 
-    // Built anew at each call, in storage the monitor keeps (every check logs it twice).
+    // "host:port - description", kept by the monitor and built again when one of them
+    // changed (every check logs it twice).
     const std::string& GetLabel() const override;
-    // The port's integer value: its leading decimal digits, as wcstol reads them.
-    int GetPortNumber() const override { return PortNumber(m_strPort); }
+    // The port's integer value: its leading decimal digits, as wcstol reads them (read
+    // again only when the text changed).
+    int GetPortNumber() const override;
     static int PortNumber(const std::string& strPort);
 
     void Check(CMonitoringContext& context, bool bManual);
@@ -63,6 +65,9 @@ public:
     std::int32_t m_nFailCount = 0;
     std::int32_t m_nRunFailures = 0;
     std::int32_t m_nRunAlerts = 0;
+    // The monitor's row in the list view when it was last placed there; the view checks
+    // it before use.
+    std::int32_t m_nViewRow = -1;
 
     // Settings and stored counters.
     std::string m_strDescription;
@@ -81,5 +86,16 @@ public:
     CObListSelfCleaning<CBatch> m_listBatches;
 
 private:
+    static constexpr int kLabelPing = -1;  // the label's port part is "ping"
+
+    // The settings change in many places (files, pages, the command line), so these
+    // caches compare with what they were made from instead of being told.
+    mutable std::string m_strPortRead;
+    mutable int m_nPortRead = 0;
     mutable std::string m_strLabel;
+    // What the label was built from besides the host's and the description's text: the
+    // host's length, the port (or kLabelPing), and where the port part ends.
+    mutable std::size_t m_nLabelHost = std::string::npos;
+    mutable int m_nLabelPort = 0;
+    mutable std::size_t m_nLabelPortEnd = 0;
 };

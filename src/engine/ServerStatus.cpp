@@ -1,10 +1,57 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ServerStatus.h"
 
+#include <new>
+
 #include "engine/Server.h"
 #include "platform/Clock.h"
 #include "platform/SocketErrors.h"
 #include "engine/MonitoringContext.h"
+
+namespace {
+// Blocks of ended checks, for the next ones; each holds the next's address.
+struct CSpareBlocks {
+    static constexpr unsigned kMax = 1024;  // a tick's worth of checks (the list's limit)
+    void* pFirst = nullptr;
+    unsigned nCount = 0;
+
+    ~CSpareBlocks()
+    {
+        while (pFirst) {
+            void* pNext = *static_cast<void**>(pFirst);
+            ::operator delete(pFirst);
+            pFirst = pNext;
+        }
+        nCount = kMax;  // a check that ends later still frees its block
+    }
+};
+thread_local CSpareBlocks t_spare;
+}  // namespace
+
+void* CServerStatus::operator new(std::size_t nSize)
+{
+    CSpareBlocks& spare = t_spare;
+    if (!spare.pFirst)  // (the class is final: every block has its size)
+        return ::operator new(nSize);
+    void* pBlock = spare.pFirst;
+    spare.pFirst = *static_cast<void**>(pBlock);
+    --spare.nCount;
+    return pBlock;
+}
+
+void CServerStatus::operator delete(void* pBlock)
+{
+    if (!pBlock)
+        return;
+    CSpareBlocks& spare = t_spare;
+    if (spare.nCount == CSpareBlocks::kMax) {
+        ::operator delete(pBlock);
+        return;
+    }
+    *static_cast<void**>(pBlock) = spare.pFirst;
+    spare.pFirst = pBlock;
+    ++spare.nCount;
+}
 
 
 CServerStatus::CServerStatus(CMonitoringContext& context, CServer& owner, bool bManual)

@@ -12,6 +12,12 @@ public:
     CServerStatus(CMonitoringContext& context, CServer& owner, bool bManual);
     ~CServerStatus() override;
 
+    // A tick starts a check of every due monitor, and the checks end a few milliseconds
+    // later: their blocks are kept on a list of the thread's for the next ones, which
+    // the allocator would otherwise sort through its bins each time.
+    static void* operator new(std::size_t nSize);
+    static void operator delete(void* pBlock);
+
     void OnResult(int nCode) override;
 
     CServer& GetOwner() const { return m_owner; }

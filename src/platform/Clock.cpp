@@ -22,15 +22,37 @@ struct CLocalSecond {
     }
 };
 thread_local CLocalSecond t_lastSecond;
+
+// How far before a second's end the coarse clock is no longer trusted, in ns, or 0 when
+// it is too coarse to help. It steps with the kernel's tick (4 ms here, 1-10 ms
+// elsewhere) and was seen to lag by almost two steps in a virtual machine; a tenth of a
+// second leaves room for a long stall at the cost of an extra read in a tenth of the calls.
+long CoarseMarginNs()
+{
+    timespec res{};
+    if (clock_getres(CLOCK_REALTIME_COARSE, &res) != 0 || res.tv_sec != 0 || res.tv_nsec > 10'000'000)
+        return 0;
+    return 100'000'000;
+}
 }  // namespace
 
 // Whole seconds, like the C library's local time the stored times have always come
 // from; the scheduler rounds spans to seconds anyway.
 COleDateTime CSystemClock::Now() const
 {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    // The coarse clock costs a fraction of the exact one (no read of the CPU's counter,
+    // which is slow in a virtual machine). It never runs ahead and lags by at most a
+    // step or two, so while it reads the cached second, well before that second's end,
+    // the exact clock reads the same second too.
+    static const long s_nMarginNs = CoarseMarginNs();
     CLocalSecond& last = t_lastSecond;
+    timespec ts{};
+    if (s_nMarginNs != 0) {
+        clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+        if (ts.tv_nsec < 1'000'000'000 - s_nMarginNs && last.Matches(ts.tv_sec))
+            return last.value;
+    }
+    clock_gettime(CLOCK_REALTIME, &ts);
     if (!last.Matches(ts.tv_sec)) {
         // Converting first sets the zone up when nothing has yet; the key is read after it.
         last.value = COleDateTime::FromTimeT(ts.tv_sec);

@@ -115,7 +115,7 @@ void CMonitorList::FillMonitorRow(int nRow, CServer* pServer)
 
 void CMonitorList::UpdateMonitorRow(CServer* pServer)
 {
-    const int nRow = FindRow(pServer);
+    const int nRow = FindLiveRow(*pServer);
     if (nRow < 0)
         return;
     CRow& row = m_rows[static_cast<std::size_t>(nRow)];
@@ -337,14 +337,23 @@ bool CMonitorList::UpdateCounterCell(CRow& row, const CServer& server, int nColu
 
 int CMonitorList::FindRow(const CServer* pServer) const
 {
-    auto it = m_rowOf.find(pServer);
-    return it == m_rowOf.end() ? -1 : it->second;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].pServer == pServer)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CMonitorList::FindLiveRow(const CServer& server) const
+{
+    const std::size_t nRow = static_cast<std::size_t>(server.m_nViewRow);
+    if (nRow < m_rows.size() && m_rows[nRow].pServer == &server)
+        return static_cast<int>(nRow);
+    return FindRow(&server);  // not in this list, or shown in another one as well
 }
 
 void CMonitorList::IndexRows()
 {
-    m_rowOf.clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        m_rowOf[m_rows[i].pServer] = static_cast<int>(i);
+        m_rows[i].pServer->m_nViewRow = static_cast<int>(i);
     FindSelectedRow();
 }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/MonitorListView.h"
@@ -33,14 +32,16 @@ public:
         bool operator==(const CCounters&) const = default;
     };
 
-    struct CRow {
+    // What a result reads and writes comes first, in one cache line of its own: a tick
+    // goes through a thousand rows.
+    struct alignas(64) CRow {
         CServer* pServer = nullptr;
         int nImage = 0;  // 0 OK, 1 failing, 2 in alert
         bool bSelected = false;
-        std::array<std::string, kColumns> cells;
         // What the two counter cells were last formatted from: a result formats them
         // again only when they change.
         std::array<CCounters, 2> counters;
+        std::array<std::string, kColumns> cells;
     };
 
     // A view of the rows (the Qt table model). Every change is told on the loop thread,
@@ -112,12 +113,15 @@ public:
     std::function<void()> m_fnStateChanged;
 
 private:
+    // The row of a monitor that may be gone meanwhile (compared by address only), or -1.
     int FindRow(const CServer* pServer) const;
+    // The same for a monitor that exists, from the row it was told first.
+    int FindLiveRow(const CServer& server) const;
     static CCounters CountersOf(const CServer& server, int nColumn);
     // Formats a counter cell (column 4 or 5) unless its values are the ones it shows;
     // whether it did.
     static bool UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce);
-    // Rebuilds the row index after rows moved.
+    // Tells each monitor its row again after rows moved (every result looks its row up).
     void IndexRows();
     // Finds the selected row again after rows or their selection changed.
     void FindSelectedRow();
@@ -126,9 +130,6 @@ private:
     CAppPrefs& m_prefs;
     CMainFrameHost& m_host;
     std::vector<CRow> m_rows;
-    // Row of each monitor; every result looks its row up, so this is kept current
-    // whenever rows move.
-    std::unordered_map<const CServer*, int> m_rowOf;
     // The selected row, kept with the index: the main window asks for it after every
     // burst of results, and scanning a thousand rows each time shows in the tick.
     int m_nSelectedRow = -1;
