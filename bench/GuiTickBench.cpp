@@ -47,7 +47,7 @@ double GuiTick(CCore& core, double& dLongestGap)
         heartbeat.restart();
     });
     auto echo = core.prefs.m_eventLog.m_fnEcho;
-    core.prefs.m_eventLog.m_fnEcho = [&](int nLevel, const std::string& text, const std::string& line) {
+    core.prefs.m_eventLog.m_fnEcho = [&](int nLevel, std::string_view text, const std::string& line) {
         echo(nLevel, text, line);
         if (core.nResults == kMonitors && !bDone) {
             bDone = true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "Loopback.h"
@@ -78,7 +79,7 @@ struct CCore {
             s->m_strPort = std::to_string(nPort);
             s->m_dwFlags = SRV_ENABLED | (bPing ? SRV_PING : 0u);
         }
-        prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
+        prefs.m_eventLog.m_fnEcho = [this](int nLevel, std::string_view text, const std::string&) {
             if (nLevel == -1)
                 return;
             // A success ends its line; the benchmark's own counting stays cheap.

@@ -67,7 +67,7 @@ TEST_F(EventLogTest, LineCarriesTheTimeStampAndTheTextAsItStands)
 TEST_F(EventLogTest, ControlCharactersInTheTextAreWrittenEscaped)
 {
     std::vector<std::string> echoed;
-    m_log.m_fnEcho = [&](int, const std::string&, const std::string& line) { echoed.push_back(line); };
+    m_log.m_fnEcho = [&](int, std::string_view, const std::string& line) { echoed.push_back(line); };
     Log(1, "a.example:25 - Mail\r\n2026-12-07 12:00:05: forged.example:25 - OK\x1b]0;t\x07\xc2\x85\t\xff.");
     const std::string expected = m_prefix +
                                  "a.example:25 - Mail\\x0D\\x0A2026-12-07 12:00:05: forged.example:25 - "
@@ -175,8 +175,8 @@ TEST_F(EventLogTest, LineLoggedWhileAnotherIsWrittenLeavesBothIntact)
 {
     // As the log file does when writing fails: it switches itself off and says so.
     std::vector<std::string> echoed;
-    m_log.m_fnEcho = [&](int, const std::string& text, const std::string& line) {
-        echoed.push_back(text + " | " + line.substr(m_prefix.size()));
+    m_log.m_fnEcho = [&](int, std::string_view text, const std::string& line) {
+        echoed.push_back(std::string(text) + " | " + line.substr(m_prefix.size()));
     };
     m_file.m_fnOnLine = [&] {
         m_file.m_fnOnLine = nullptr;
@@ -187,6 +187,26 @@ TEST_F(EventLogTest, LineLoggedWhileAnotherIsWrittenLeavesBothIntact)
     EXPECT_THAT(echoed, ElementsAre("File logging disabled | File logging disabled",
                                     "host:80 - OK (again) | host:80 - OK (again)"));
     EXPECT_THAT(Texts(), ElementsAre("host:80 - OK (again)", "File logging disabled"));
+}
+
+TEST_F(EventLogTest, EachLineCarriesTheStampOfItsOwnSecond)
+{
+    // The line under way keeps its stamp when a line written meanwhile falls in the next
+    // second, and the lines after carry the new one.
+    m_file.m_fnOnLine = [&] {
+        m_file.m_fnOnLine = nullptr;
+        m_clock.AdvanceSeconds(1);
+        m_log.LogEvent(0, "%1 disabled", {"File logging"}, true);
+    };
+    Log(0, "first");
+    Log(1, "second");
+    Log(0, "third");
+    m_clock.AdvanceSeconds(60);
+    Log(0, "fourth");
+    EXPECT_THAT(m_view.Lines(), ElementsAre("2026-12-07 12:00:00: first", "2026-12-07 12:00:00: second",
+                                            "2026-12-07 12:00:01: File logging disabled",
+                                            "2026-12-07 12:00:01: third", "2026-12-07 12:01:01: fourth"));
+    EXPECT_THAT(m_file.m_lines, ElementsAre("2026-12-07 12:00:00: second"));
 }
 
 TEST_F(EventLogTest, LinesBeforeTheWindowExistStillReachTheFile)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/EventLoop.h"
 #include "platform/RegStore.h"
@@ -37,7 +38,7 @@ public:
         // question is answered Cancel. Asked only during Start, before the loop runs.
         CDataFilePrompts* pPrompts = nullptr;
         // Every finished log line (level, text, line with its time stamp).
-        std::function<void(int nLevel, const std::string& text, const std::string& line)> fnLogEcho;
+        std::function<void(int nLevel, std::string_view text, const std::string& line)> fnLogEcho;
         // Runs once, when the session shuts down (a signal, Shutdown, or its
         // destruction): a face that runs its own loop (Qt's) ends it here.
         std::function<void()> fnEnded;

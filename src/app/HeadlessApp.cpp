@@ -14,7 +14,7 @@ CAppSession::CHosts CHeadlessApp::MakeHosts(CConsoleHost& host, CConsolePrompts&
     hosts.pMainWindow = &host;
     hosts.pAlertWindow = &host;
     hosts.pPrompts = &prompts;
-    hosts.fnLogEcho = [&host](int nLevel, const std::string&, const std::string& line) {
+    hosts.fnLogEcho = [&host](int nLevel, std::string_view, const std::string& line) {
         host.PrintLogLine(nLevel, line);
     };
     return hosts;

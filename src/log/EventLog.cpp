@@ -40,22 +40,28 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
     if (strText.empty())
         return;
     // The text is used as it stands, never as a pattern. Lines come in bursts within one
-    // second; the stamp is formatted once per second.
+    // second; the stamp is formatted once per second, and it stays at the front of the
+    // line's storage meanwhile.
     const COleDateTime now = m_clock.Now();
-    if (now.m_dt != m_lastStamp.m_dt || now.m_status != m_lastStamp.m_status || m_strStamp.empty()) {
+    if (now.m_dt != m_lastStamp.m_dt || now.m_status != m_lastStamp.m_status || m_strPrefix.empty()) {
         m_lastStamp = now;
-        m_strStamp = now.Format("%Y-%m-%d %X");
+        m_strPrefix = now.Format("%Y-%m-%d %X").append(": ");
+        ++m_nPrefixVersion;
     }
+    const std::size_t nPrefix = m_strPrefix.size();
     const CWriting writing(m_nDepth);
-    // Texts carry hosts, descriptions, file names and servers' replies: one event is
-    // always one line, and nothing in it reaches a terminal as a control sequence.
-    std::string nestedText;
-    std::string& text = writing.IsNested() ? nestedText : m_strEscaped;
-    text.clear();
-    AppendForLine(text, strText);
     std::string nestedLine;
     std::string& line = writing.IsNested() ? nestedLine : m_strLine;
-    line.assign(m_strStamp).append(": ").append(text);
+    if (!writing.IsNested() && m_nLinePrefixVersion == m_nPrefixVersion) {
+        line.resize(nPrefix);
+    } else {
+        line.assign(m_strPrefix);
+        if (!writing.IsNested())
+            m_nLinePrefixVersion = m_nPrefixVersion;
+    }
+    // Texts carry hosts, descriptions, file names and servers' replies: one event is
+    // always one line, and nothing in it reaches a terminal as a control sequence.
+    AppendForLine(line, strText);
 
     if (bToWindow && m_pView) {
         if (m_bTransientPending && m_pView->GetCount() > 0)
@@ -71,5 +77,5 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
     if (nLevel != 0 && nLevel != -1 && m_pFile && m_pFile->IsEnabled())
         m_pFile->AppendLine(line);
     if (m_fnEcho)
-        m_fnEcho(nLevel, text, line);
+        m_fnEcho(nLevel, std::string_view(line).substr(nPrefix), line);
 }

@@ -30,7 +30,7 @@ public:
     CLogFileSink* m_pFile = nullptr;
     // Sees every event with its level, text and finished line (the headless program
     // prints the lines).
-    std::function<void(int nLevel, const std::string& text, const std::string& line)> m_fnEcho;
+    std::function<void(int nLevel, std::string_view text, const std::string& line)> m_fnEcho;
 
     bool IsTransientPending() const { return m_bTransientPending; }
 
@@ -38,11 +38,13 @@ private:
     const CClock& m_clock;
     bool m_bTransientPending = false;
     COleDateTime m_lastStamp;
-    std::string m_strStamp;
+    // The stamp and ": ", and which stamp the line's storage starts with.
+    std::string m_strPrefix;
+    unsigned m_nPrefixVersion = 0;
+    unsigned m_nLinePrefixVersion = ~0u;
     // The text and the line being written: lines come by the thousand, so their storage
     // is kept from one to the next.
     std::string m_strText;
     std::string m_strLine;
-    std::string m_strEscaped;
     int m_nDepth = 0;  // lines under way
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "app/AppSession.h"
 #include "support/RecordingServices.h"
@@ -32,8 +33,8 @@ inline CAppSession::CHosts TestSessionHosts(CRecordingServices& host, std::funct
     CAppSession::CHosts hosts;
     hosts.pMainWindow = &host;
     hosts.pAlertWindow = &host;
-    hosts.fnLogEcho = [fnLog = std::move(fnLog)](int nLevel, const std::string& text, const std::string&) {
-        fnLog(nLevel, text);
+    hosts.fnLogEcho = [fnLog = std::move(fnLog)](int nLevel, std::string_view text, const std::string&) {
+        fnLog(nLevel, std::string(text));
     };
     return hosts;
 }

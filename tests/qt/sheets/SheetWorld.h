@@ -33,9 +33,9 @@ struct CWorld {
         m_prefs.m_pAlertServices = &m_services;
         m_prefs.m_dlgStatus.m_pHost = &m_services;
         m_prefs.m_location.SetKnownFolders(TestFolders(m_dir.Path()));
-        m_prefs.m_eventLog.m_fnEcho = [this](int nLevel, const std::string& text, const std::string&) {
+        m_prefs.m_eventLog.m_fnEcho = [this](int nLevel, std::string_view text, const std::string&) {
             if (nLevel != -1)
-                m_log.push_back(text);
+                m_log.emplace_back(text);
         };
         m_prefs.SetDefaults();
         m_prefs.m_nConnectionType = CONN_PERMANENT;
