@@ -36,6 +36,11 @@ void* CServerStatus::operator new(std::size_t nSize)
     void* pBlock = spare.pFirst;
     spare.pFirst = *static_cast<void**>(pBlock);
     --spare.nCount;
+    // The next check takes the next block: it is fetched while this one runs.
+    if (spare.pFirst) {
+        for (std::size_t n = 0; n < sizeof(CServerStatus); n += 64)
+            __builtin_prefetch(static_cast<const char*>(spare.pFirst) + n, 1);
+    }
     return pBlock;
 }
 

@@ -30,39 +30,51 @@ void CEventLog::LogEvent(int nLevel, std::string_view pattern, std::initializer_
         LogEvent(nLevel, FormatInserts(pattern, inserts), bToWindow);
         return;
     }
-    m_strText.clear();
-    AppendInserts(m_strText, pattern, inserts);
-    LogEvent(nLevel, m_strText, bToWindow);
+    // Formatted straight into the line; escaping has nothing to do in nearly every line.
+    const std::size_t nPrefix = StartLine(m_strLine, true);
+    AppendInserts(m_strLine, pattern, inserts);
+    if (m_strLine.size() == nPrefix)
+        return;
+    EscapeForLineFrom(m_strLine, nPrefix);
+    const CWriting writing(m_nDepth);
+    Write(nLevel, m_strLine, nPrefix, bToWindow);
 }
 
 void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
 {
     if (strText.empty())
         return;
-    // The text is used as it stands, never as a pattern. Lines come in bursts within one
-    // second; the stamp is formatted once per second, and it stays at the front of the
-    // line's storage meanwhile.
+    // The text is used as it stands, never as a pattern.
+    const CWriting writing(m_nDepth);
+    std::string nestedLine;
+    std::string& line = writing.IsNested() ? nestedLine : m_strLine;
+    const std::size_t nPrefix = StartLine(line, !writing.IsNested());
+    AppendForLine(line, strText);
+    Write(nLevel, line, nPrefix, bToWindow);
+}
+
+std::size_t CEventLog::StartLine(std::string& line, bool bKept)
+{
+    // Lines come in bursts within one second; the stamp is formatted once per second,
+    // and it stays at the front of the kept line's storage meanwhile.
     const COleDateTime now = m_clock.Now();
     if (now.m_dt != m_lastStamp.m_dt || now.m_status != m_lastStamp.m_status || m_strPrefix.empty()) {
         m_lastStamp = now;
         m_strPrefix = now.Format("%Y-%m-%d %X").append(": ");
         ++m_nPrefixVersion;
     }
-    const std::size_t nPrefix = m_strPrefix.size();
-    const CWriting writing(m_nDepth);
-    std::string nestedLine;
-    std::string& line = writing.IsNested() ? nestedLine : m_strLine;
-    if (!writing.IsNested() && m_nLinePrefixVersion == m_nPrefixVersion) {
-        line.resize(nPrefix);
+    if (bKept && m_nLinePrefixVersion == m_nPrefixVersion) {
+        line.resize(m_strPrefix.size());
     } else {
         line.assign(m_strPrefix);
-        if (!writing.IsNested())
+        if (bKept)
             m_nLinePrefixVersion = m_nPrefixVersion;
     }
-    // Texts carry hosts, descriptions, file names and servers' replies: one event is
-    // always one line, and nothing in it reaches a terminal as a control sequence.
-    AppendForLine(line, strText);
+    return m_strPrefix.size();
+}
 
+void CEventLog::Write(int nLevel, const std::string& line, std::size_t nPrefix, bool bToWindow)
+{
     if (bToWindow && m_pView) {
         if (m_bTransientPending && m_pView->GetCount() > 0)
             m_pView->DeleteLastLine();

@@ -29,12 +29,18 @@ public:
     // The log file, once settings are loaded.
     CLogFileSink* m_pFile = nullptr;
     // Sees every event with its level, text and finished line (the headless program
-    // prints the lines).
+    // prints the lines); the text lies in the line, both valid during the call only.
     std::function<void(int nLevel, std::string_view text, const std::string& line)> m_fnEcho;
 
     bool IsTransientPending() const { return m_bTransientPending; }
 
 private:
+    // Puts the stamp and ": " in front of a line (kept in m_strLine's storage while the
+    // second lasts, when bKept); their length.
+    std::size_t StartLine(std::string& line, bool bKept);
+    // Shows, files and echoes a finished line, whose text starts at nPrefix.
+    void Write(int nLevel, const std::string& line, std::size_t nPrefix, bool bToWindow);
+
     const CClock& m_clock;
     bool m_bTransientPending = false;
     COleDateTime m_lastStamp;
@@ -42,9 +48,8 @@ private:
     std::string m_strPrefix;
     unsigned m_nPrefixVersion = 0;
     unsigned m_nLinePrefixVersion = ~0u;
-    // The text and the line being written: lines come by the thousand, so their storage
-    // is kept from one to the next.
-    std::string m_strText;
+    // The line being written: lines come by the thousand, so its storage is kept from
+    // one to the next.
     std::string m_strLine;
     int m_nDepth = 0;  // lines under way
 };

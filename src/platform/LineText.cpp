@@ -60,6 +60,16 @@ void AppendForLine(std::string& out, std::string_view text)
     }
 }
 
+void EscapeForLineFrom(std::string& text, std::size_t nFrom)
+{
+    const std::size_t nPlain = nFrom + PlainAsciiLength(std::string_view(text).substr(nFrom));
+    if (nPlain == text.size())
+        return;
+    const std::string rest = text.substr(nPlain);
+    text.resize(nPlain);
+    AppendForLine(text, rest);
+}
+
 bool HasControlCharacter(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {

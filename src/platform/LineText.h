@@ -11,6 +11,8 @@
 std::string EscapeForLine(std::string_view text);
 // The same, appended to out (for writers that keep their buffer from line to line).
 void AppendForLine(std::string& out, std::string_view text);
+// The same in place, for the part of text from nFrom on.
+void EscapeForLineFrom(std::string& text, std::size_t nFrom);
 
 // True when text holds a character that EscapeForLine would escape.
 bool HasControlCharacter(std::string_view text);
