@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -93,6 +94,30 @@ TEST(LineTextTest, CharacterToEscapeIsFoundAnywhereInALongText)
             EXPECT_EQ(EscapeForLine(text), expected) << i;
         }
     }
+}
+
+TEST(LogViewTest, KeepsItsLinesInOrderAsItsStorageWrapsAndGrows)
+{
+    // Lines go from both ends now and then, so the storage wraps before it grows.
+    CLogView view;
+    view.SetCapacity(1000);
+    std::deque<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        view.AppendLine("line " + std::to_string(i));
+        expected.push_back("line " + std::to_string(i));
+        if (i % 3 == 0) {
+            view.DeleteFirstLine();
+            expected.pop_front();
+        }
+        if (i % 7 == 6) {
+            view.DeleteLastLine();
+            expected.pop_back();
+        }
+        ASSERT_EQ(view.Lines(), std::vector<std::string>(expected.begin(), expected.end())) << i;
+    }
+    view.Clear();
+    view.AppendLine("after");
+    EXPECT_THAT(view.Lines(), ElementsAre("after"));
 }
 
 TEST_F(EventLogTest, TransientLineIsReplacedByTheNext)

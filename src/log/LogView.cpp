@@ -1,46 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/LogView.h"
 
+#include <utility>
+
 void CLogView::SetCapacity(std::int32_t nCapacity)
 {
     m_nCapacity = nCapacity;
     const std::size_t nKeep = nCapacity > 0 ? static_cast<std::size_t>(nCapacity) : 0;
-    while (m_lines.size() > nKeep)
+    while (m_nCount > nKeep)
         DeleteFirstLine();
+}
+
+std::vector<std::string> CLogView::Lines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(m_nCount);
+    for (std::size_t i = 0; i < m_nCount; ++i)
+        lines.push_back(Line(i));
+    return lines;
 }
 
 void CLogView::AppendLine(const std::string& line)
 {
-    m_strSpare.assign(line);
-    m_lines.push_back(std::move(m_strSpare));
-    m_strSpare.clear();
+    if (m_nCount == m_ring.size()) {
+        // Full: a larger ring, with the lines from its start.
+        std::vector<std::string> ring(m_ring.empty() ? 16 : 2 * m_ring.size());
+        for (std::size_t i = 0; i < m_nCount; ++i)
+            ring[i] = std::move(m_ring[Slot(i)]);
+        m_ring = std::move(ring);
+        m_nFirst = 0;
+    }
+    std::string& slot = m_ring[Slot(m_nCount)];
+    slot.assign(line);
+    ++m_nCount;
     if (m_pObserver)
-        m_pObserver->OnLineAppended(m_lines.back());
+        m_pObserver->OnLineAppended(slot);
 }
 
 void CLogView::DeleteFirstLine()
 {
-    if (m_lines.empty())
+    if (m_nCount == 0)
         return;
-    m_strSpare = std::move(m_lines.front());
-    m_lines.pop_front();
+    m_nFirst = Slot(1);
+    --m_nCount;
     if (m_pObserver)
         m_pObserver->OnFirstLineDeleted();
 }
 
 void CLogView::DeleteLastLine()
 {
-    if (m_lines.empty())
+    if (m_nCount == 0)
         return;
-    m_strSpare = std::move(m_lines.back());
-    m_lines.pop_back();
+    --m_nCount;
     if (m_pObserver)
         m_pObserver->OnLastLineDeleted();
 }
 
 void CLogView::Clear()
 {
-    m_lines.clear();
+    m_nFirst = 0;
+    m_nCount = 0;
     if (m_pObserver)
         m_pObserver->OnCleared();
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 // The lines of the log window, oldest first, kept within a capacity. A window binds
 // to it through the observer; headless it is kept all the same.
@@ -21,8 +21,11 @@ public:
     void SetCapacity(std::int32_t nCapacity);
     std::int32_t GetCapacity() const { return m_nCapacity; }
 
-    std::size_t GetCount() const { return m_lines.size(); }
-    const std::deque<std::string>& Lines() const { return m_lines; }
+    std::size_t GetCount() const { return m_nCount; }
+    // Line nLine, 0 the oldest (below GetCount()).
+    const std::string& Line(std::size_t nLine) const { return m_ring[Slot(nLine)]; }
+    // A copy of the lines, oldest first.
+    std::vector<std::string> Lines() const;
 
     void AppendLine(const std::string& line);
     void DeleteFirstLine();
@@ -32,10 +35,18 @@ public:
     void SetObserver(CObserver* pObserver) { m_pObserver = pObserver; }
 
 private:
+    std::size_t Slot(std::size_t nLine) const
+    {
+        const std::size_t n = m_nFirst + nLine;
+        return n < m_ring.size() ? n : n - m_ring.size();
+    }
+
     std::int32_t m_nCapacity = 100;
-    std::deque<std::string> m_lines;
-    // The storage of the last line deleted, for the next line: a full window drops a line
-    // for every line it takes.
-    std::string m_strSpare;
+    // The lines in a ring, from m_nFirst on: a full window drops a line for every line
+    // it takes, and a transient line is replaced by the next, so the storage of a line
+    // that went serves the next one.
+    std::vector<std::string> m_ring;
+    std::size_t m_nFirst = 0;
+    std::size_t m_nCount = 0;
     CObserver* m_pObserver = nullptr;
 };

@@ -30,7 +30,7 @@ QVariant CLogListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || nRow >= m_log.GetCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return QString::fromStdString(m_log.Lines()[nRow]);
+        return QString::fromStdString(m_log.Line(nRow));
     return {};
 }
 
