@@ -112,6 +112,20 @@ TEST_F(MonitorListTest, AResultTellsOnlyTheCellsItChanged)
     List().SetObserver(nullptr);
 }
 
+TEST_F(MonitorListTest, RowsMadeAgainFollowTheNextResult)
+{
+    // The monitor keeps what its row shows; rows made again start from a fresh look.
+    CServer& s = AddMonitor("a.test", "80", 3);
+    CreateFrame();
+    CheckWith(s, 10061);
+    ASSERT_EQ(List().Rows()[0].nImage, 1);
+    List().Attach();
+    EXPECT_EQ(List().Rows()[0].nImage, 0);
+    CheckWith(s, 10061);
+    EXPECT_EQ(List().Rows()[0].nImage, 1);
+    EXPECT_EQ(List().Rows()[0].cells[4].rfind("0002/0003 @ ", 0), 0u);
+}
+
 TEST_F(MonitorListTest, SortsByCellTextAndHeaderClicksToggleTheOrder)
 {
     for (const char* minutes : {"5", "10", "30"}) {

@@ -6,6 +6,7 @@
 #include "alerts/AlertSubject.h"
 #include "alerts/Batch.h"
 #include "alerts/SoundEvent.h"
+#include "engine/MonitorListView.h"
 #include "platform/OleDateTime.h"
 #include "persistence/ObListSelfCleaning.h"
 
@@ -65,9 +66,10 @@ public:
     std::int32_t m_nFailCount = 0;
     std::int32_t m_nRunFailures = 0;
     std::int32_t m_nRunAlerts = 0;
-    // The monitor's row in the list view when it was last placed there; the view checks
-    // it before use.
+    // The monitor's row in the list view when it was last placed there (-1: never
+    // placed, or removed), and what that row shows.
     std::int32_t m_nViewRow = -1;
+    CMonitorShown m_shown;
 
     // Settings and stored counters.
     std::string m_strDescription;

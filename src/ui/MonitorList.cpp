@@ -32,6 +32,7 @@ void CMonitorList::Attach()
             continue;
         m_rows.emplace_back();
         m_rows.back().pServer = p.get();
+        NewRowShown(*p);
         FillMonitorRow(static_cast<int>(m_rows.size()) - 1, p.get());
     }
     IndexRows();
@@ -90,6 +91,7 @@ int CMonitorList::InsertMonitorRow(CServer* pServer)
     CRow row;
     row.pServer = pServer;
     row.bSelected = true;
+    NewRowShown(*pServer);
     for (int c = 0; c < kColumns; ++c)
         row.cells[static_cast<std::size_t>(c)] = CellText(*pServer, c);
     if (m_pObserver)
@@ -115,16 +117,23 @@ void CMonitorList::FillMonitorRow(int nRow, CServer* pServer)
 
 void CMonitorList::UpdateMonitorRow(CServer* pServer)
 {
+    // Only the image and the counters change with a result; the list is not re-sorted.
+    // A view hears of the cells that changed: most results of a healthy list change none,
+    // and those are told from what the monitor keeps, without a look at its row.
+    CMonitorShown& shown = pServer->m_shown;
+    const int nImage = pServer->GetStatusImage();
+    if (nImage == shown.nImage && CountersOf(*pServer, 4) == shown.counters[0] &&
+        CountersOf(*pServer, 5) == shown.counters[1] && pServer->m_nViewRow >= 0) {
+        m_prefs.UpdateAlertState();
+        return;
+    }
     const int nRow = FindLiveRow(*pServer);
     if (nRow < 0)
         return;
     CRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    // Only the image and the counters change with a result; the list is not re-sorted.
-    // A view hears of the cells that changed: most results of a healthy list change none.
     unsigned nChanged = 0;
-    const int nImage = pServer->GetStatusImage();
-    if (nImage != row.nImage) {
-        row.nImage = nImage;
+    if (nImage != shown.nImage) {
+        row.nImage = shown.nImage = nImage;
         nChanged |= 1u << 0;
     }
     for (int c : {4, 5})
@@ -256,6 +265,7 @@ void CMonitorList::OnRemove()
     if (m_pObserver)
         m_pObserver->OnRowsAboutToBeRemoved(nRow, nRow);
     m_rows.erase(m_rows.begin() + nRow);
+    pServer->m_nViewRow = -1;
     IndexRows();
     if (m_pObserver)
         m_pObserver->OnRowsRemoved();
@@ -324,15 +334,20 @@ CMonitorList::CCounters CMonitorList::CountersOf(const CServer& s, int nColumn)
     return counters;
 }
 
-bool CMonitorList::UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce)
+bool CMonitorList::UpdateCounterCell(CRow& row, CServer& server, int nColumn, bool bForce)
 {
-    CCounters& shown = row.counters[static_cast<std::size_t>(nColumn - 4)];
+    CCounters& shown = server.m_shown.counters[static_cast<std::size_t>(nColumn - 4)];
     const CCounters now = CountersOf(server, nColumn);
     if (!bForce && now == shown)
         return false;
     shown = now;
     row.cells[static_cast<std::size_t>(nColumn)] = CellText(server, nColumn);
     return true;
+}
+
+void CMonitorList::NewRowShown(CServer& server)
+{
+    server.m_shown = CMonitorShown();
 }
 
 int CMonitorList::FindRow(const CServer* pServer) const

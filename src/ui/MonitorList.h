@@ -23,24 +23,13 @@ public:
     static constexpr unsigned kAllColumns = (1u << kColumns) - 1;
 
     // What a counter cell's text is made of: two counts, and the time shown after them
-    // (only while the first count is not 0).
-    struct CCounters {
-        std::int32_t nCount = 0;
-        std::int32_t nOf = 0;
-        bool bStamped = false;
-        double dtStamp = 0.0;
-        bool operator==(const CCounters&) const = default;
-    };
+    // (only while the first count is not 0). The monitor keeps what its row shows.
+    using CCounters = CMonitorShown::CCounters;
 
-    // What a result reads and writes comes first, in one cache line of its own: a tick
-    // goes through a thousand rows.
-    struct alignas(64) CRow {
+    struct CRow {
         CServer* pServer = nullptr;
         int nImage = 0;  // 0 OK, 1 failing, 2 in alert
         bool bSelected = false;
-        // What the two counter cells were last formatted from: a result formats them
-        // again only when they change.
-        std::array<CCounters, 2> counters;
         std::array<std::string, kColumns> cells;
     };
 
@@ -120,7 +109,9 @@ private:
     static CCounters CountersOf(const CServer& server, int nColumn);
     // Formats a counter cell (column 4 or 5) unless its values are the ones it shows;
     // whether it did.
-    static bool UpdateCounterCell(CRow& row, const CServer& server, int nColumn, bool bForce);
+    static bool UpdateCounterCell(CRow& row, CServer& server, int nColumn, bool bForce);
+    // A new row shows the status image 0 and counters never formatted.
+    static void NewRowShown(CServer& server);
     // Tells each monitor its row again after rows moved (every result looks its row up).
     void IndexRows();
     // Finds the selected row again after rows or their selection changed.
