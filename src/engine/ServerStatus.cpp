@@ -11,7 +11,12 @@
 namespace {
 // Blocks of ended checks, for the next ones; each holds the next's address.
 struct CSpareBlocks {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer sees a block used after its check ended only if it is freed.
+    static constexpr unsigned kMax = 0;
+#else
     static constexpr unsigned kMax = 1024;  // a tick's worth of checks (the list's limit)
+#endif
     void* pFirst = nullptr;
     unsigned nCount = 0;
 
