@@ -115,6 +115,15 @@ TEST(LogViewTest, KeepsItsLinesInOrderAsItsStorageWrapsAndGrows)
         }
         ASSERT_EQ(view.Lines(), std::vector<std::string>(expected.begin(), expected.end())) << i;
     }
+    // A smaller window keeps the newest lines, in a smaller ring that wraps again.
+    view.SetCapacity(10);
+    for (int i = 0; i < 30; ++i) {
+        view.DeleteFirstLine();
+        view.AppendLine("again " + std::to_string(i));
+        expected.push_back("again " + std::to_string(i));
+    }
+    ASSERT_EQ(view.GetCount(), 10u);
+    EXPECT_EQ(view.Lines(), std::vector<std::string>(expected.end() - 10, expected.end()));
     view.Clear();
     view.AppendLine("after");
     EXPECT_THAT(view.Lines(), ElementsAre("after"));

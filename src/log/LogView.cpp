@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/LogView.h"
 
+#include <algorithm>
 #include <utility>
 
 void CLogView::SetCapacity(std::int32_t nCapacity)
@@ -9,6 +10,18 @@ void CLogView::SetCapacity(std::int32_t nCapacity)
     const std::size_t nKeep = nCapacity > 0 ? static_cast<std::size_t>(nCapacity) : 0;
     while (m_nCount > nKeep)
         DeleteFirstLine();
+    // A ring made for a larger window gives back what the smaller one cannot use.
+    if (m_ring.size() > 2 * std::max<std::size_t>(nKeep, kSmallestRing))
+        Reshape(std::max<std::size_t>(nKeep, kSmallestRing));
+}
+
+void CLogView::Reshape(std::size_t nSize)
+{
+    std::vector<std::string> ring(nSize);
+    for (std::size_t i = 0; i < m_nCount; ++i)
+        ring[i] = std::move(m_ring[Slot(i)]);
+    m_ring = std::move(ring);
+    m_nFirst = 0;
 }
 
 std::vector<std::string> CLogView::Lines() const
@@ -22,14 +35,8 @@ std::vector<std::string> CLogView::Lines() const
 
 void CLogView::AppendLine(const std::string& line)
 {
-    if (m_nCount == m_ring.size()) {
-        // Full: a larger ring, with the lines from its start.
-        std::vector<std::string> ring(m_ring.empty() ? 16 : 2 * m_ring.size());
-        for (std::size_t i = 0; i < m_nCount; ++i)
-            ring[i] = std::move(m_ring[Slot(i)]);
-        m_ring = std::move(ring);
-        m_nFirst = 0;
-    }
+    if (m_nCount == m_ring.size())
+        Reshape(m_ring.empty() ? kSmallestRing : 2 * m_ring.size());
     std::string& slot = m_ring[Slot(m_nCount)];
     slot.assign(line);
     ++m_nCount;

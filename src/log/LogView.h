@@ -35,6 +35,10 @@ public:
     void SetObserver(CObserver* pObserver) { m_pObserver = pObserver; }
 
 private:
+    static constexpr std::size_t kSmallestRing = 16;
+
+    // A ring of nSize slots (at least GetCount()), with the lines from its start.
+    void Reshape(std::size_t nSize);
     std::size_t Slot(std::size_t nLine) const
     {
         const std::size_t n = m_nFirst + nLine;
