@@ -5,6 +5,7 @@
 #include "platform/EventLoop.h"
 #include "platform/NameResolver.h"
 #include "platform/Pinger.h"
+#include "platform/Prefetch.h"
 #include "platform/SocketErrors.h"
 #include "platform/TcpSocket.h"
 
@@ -35,11 +36,8 @@ int CNetProbeDriver::Open(CTickleHost& probe)
         m_spare.pop_back();
         // Checks come in bursts, and a check leaves the caches cold: the entry the next
         // one takes is fetched meanwhile.
-        if (!m_spare.empty()) {
-            const char* pNext = reinterpret_cast<const char*>(m_spare.back());
-            for (std::size_t n = 0; n < sizeof(CState); n += 64)
-                __builtin_prefetch(pNext + n);
-        }
+        if (!m_spare.empty())
+            PrefetchObject(m_spare.back());
     } else {
         pState = m_states.emplace_back(std::make_unique<CState>(m_loop, m_resolver)).get();
     }

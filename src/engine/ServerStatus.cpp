@@ -5,6 +5,7 @@
 
 #include "engine/Server.h"
 #include "platform/Clock.h"
+#include "platform/Prefetch.h"
 #include "platform/SocketErrors.h"
 #include "engine/MonitoringContext.h"
 
@@ -42,10 +43,7 @@ void* CServerStatus::operator new(std::size_t nSize)
     spare.pFirst = *static_cast<void**>(pBlock);
     --spare.nCount;
     // The next check takes the next block: it is fetched while this one runs.
-    if (spare.pFirst) {
-        for (std::size_t n = 0; n < sizeof(CServerStatus); n += 64)
-            __builtin_prefetch(static_cast<const char*>(spare.pFirst) + n, 1);
-    }
+    PrefetchObject(static_cast<const CServerStatus*>(spare.pFirst));
     return pBlock;
 }
 

@@ -31,7 +31,7 @@ void CEventLog::LogEvent(int nLevel, std::string_view pattern, std::initializer_
         return;
     }
     // Formatted straight into the line; escaping has nothing to do in nearly every line.
-    const std::size_t nPrefix = StartLine(m_strLine, true);
+    const std::size_t nPrefix = StartLine(m_strLine);
     AppendInserts(m_strLine, pattern, inserts);
     if (m_strLine.size() == nPrefix)
         return;
@@ -48,12 +48,12 @@ void CEventLog::LogEvent(int nLevel, const std::string& strText, bool bToWindow)
     const CWriting writing(m_nDepth);
     std::string nestedLine;
     std::string& line = writing.IsNested() ? nestedLine : m_strLine;
-    const std::size_t nPrefix = StartLine(line, !writing.IsNested());
+    const std::size_t nPrefix = StartLine(line);
     AppendForLine(line, strText);
     Write(nLevel, line, nPrefix, bToWindow);
 }
 
-std::size_t CEventLog::StartLine(std::string& line, bool bKept)
+std::size_t CEventLog::StartLine(std::string& line)
 {
     // Lines come in bursts within one second; the stamp is formatted once per second,
     // and it stays at the front of the kept line's storage meanwhile.
@@ -61,15 +61,11 @@ std::size_t CEventLog::StartLine(std::string& line, bool bKept)
     if (now.m_dt != m_lastStamp.m_dt || now.m_status != m_lastStamp.m_status || m_strPrefix.empty()) {
         m_lastStamp = now;
         m_strPrefix = now.Format("%Y-%m-%d %X").append(": ");
-        ++m_nPrefixVersion;
     }
-    if (bKept && m_nLinePrefixVersion == m_nPrefixVersion) {
+    if (line.starts_with(m_strPrefix))
         line.resize(m_strPrefix.size());
-    } else {
+    else
         line.assign(m_strPrefix);
-        if (bKept)
-            m_nLinePrefixVersion = m_nPrefixVersion;
-    }
     return m_strPrefix.size();
 }
 

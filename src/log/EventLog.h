@@ -35,19 +35,17 @@ public:
     bool IsTransientPending() const { return m_bTransientPending; }
 
 private:
-    // Puts the stamp and ": " in front of a line (kept in m_strLine's storage while the
-    // second lasts, when bKept); their length.
-    std::size_t StartLine(std::string& line, bool bKept);
+    // Puts the stamp and ": " in front of a line (left in place when the line starts
+    // with them already); their length.
+    std::size_t StartLine(std::string& line);
     // Shows, files and echoes a finished line, whose text starts at nPrefix.
     void Write(int nLevel, const std::string& line, std::size_t nPrefix, bool bToWindow);
 
     const CClock& m_clock;
     bool m_bTransientPending = false;
     COleDateTime m_lastStamp;
-    // The stamp and ": ", and which stamp the line's storage starts with.
+    // The stamp and ": ".
     std::string m_strPrefix;
-    unsigned m_nPrefixVersion = 0;
-    unsigned m_nLinePrefixVersion = ~0u;
     // The line being written: lines come by the thousand, so its storage is kept from
     // one to the next.
     std::string m_strLine;

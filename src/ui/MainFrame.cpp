@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageFormat.h"
+#include "platform/Prefetch.h"
 #include "resources/StringTable.h"
 #include "settings/AppPrefs.h"
 #include "ui/Commands.h"
@@ -119,17 +120,6 @@ void CMainFrame::CheckDueMonitors(COleDateTime now, std::size_t nFrom)
         ++it;
     CheckDueMonitorsFrom(now, it, nFrom);
 }
-
-namespace {
-template <typename T>
-void PrefetchObject(const T* p)
-{
-    if (!p)
-        return;
-    for (std::size_t n = 0; n < sizeof(T); n += 64)
-        __builtin_prefetch(reinterpret_cast<const char*>(p) + n);
-}
-}  // namespace
 
 void CMainFrame::CheckDueMonitorsFrom(COleDateTime now, CServerIterator it, std::size_t nFrom)
 {

@@ -122,8 +122,8 @@ void CMonitorList::UpdateMonitorRow(CServer* pServer)
     // and those are told from what the monitor keeps, without a look at its row.
     CMonitorShown& shown = pServer->m_shown;
     const int nImage = pServer->GetStatusImage();
-    if (nImage == shown.nImage && CountersOf(*pServer, 4) == shown.counters[0] &&
-        CountersOf(*pServer, 5) == shown.counters[1] && pServer->m_nViewRow >= 0) {
+    if (pServer->m_nViewRow >= 0 && nImage == shown.nImage && CountersOf(*pServer, 4) == shown.counters[0] &&
+        CountersOf(*pServer, 5) == shown.counters[1]) {
         m_prefs.UpdateAlertState();
         return;
     }
